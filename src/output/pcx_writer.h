@@ -1,0 +1,4 @@
+// PCX files of the rendered picture, through the PCX toolkit.
+#pragma once
+
+void SavePcx(const char* name);

@@ -1,0 +1,21 @@
+// Pixel fetch in the 15-bit colour model: the frame memory, or the file through a row-pair cache.
+#pragma once
+#include <cstdint>
+
+using Rgb15 = uint16_t;  // blue bits 0-4, green 5-9, red 10-14; bit 15 not colour
+
+struct PixelSource {
+    int32_t first_row, last_row;
+    int32_t pair_pixels;
+    int32_t pair_bytes;
+};
+extern PixelSource Source;
+constexpr int ROW_PAIR_BYTES = 49600;
+
+uint16_t FetchPixel(int16_t x, int16_t y);
+uint32_t FetchFilePixel(int16_t x, int16_t y);  // tagged: 1 raw byte, 2 16-bit, 4 24-bit
+void ReadNextPair();
+void RereadPairAt(int32_t y);
+// Sizes the row pair for the open picture (wide pictures get a larger pair).
+void SizeRowPair(int32_t bytes);
+uint8_t* RowPairData();

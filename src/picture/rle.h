@@ -1,0 +1,8 @@
+// Run-length decompression of Targa types 9, 10, 11 into the work file "viro.bak".
+#pragma once
+#include <cstdint>
+
+int SetUpRle(int file, int bytes_per_pixel);  // 0, or -1 without an input buffer
+void DecodeRle(uint8_t* out, int n);          // next n pixels
+void ReleaseRle();
+int Decompress();                             // 0, -1 no message window, -2 write failure

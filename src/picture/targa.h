@@ -1,0 +1,49 @@
+// Targa picture files: probe, header read and check, colour maps, the file reader's open.
+#pragma once
+#include <cstdint>
+
+#include "control/settings.h"
+#include "render/view_geometry.h"
+
+struct TargaHeader {
+    uint8_t id_length;
+    uint8_t color_map_type;
+    uint8_t image_type;
+    uint16_t color_map_first;
+    uint16_t color_map_length;
+    uint8_t color_map_entry_bits;
+    uint16_t x_origin;
+    uint16_t y_origin;
+    uint16_t width;
+    uint16_t height;
+    uint8_t pixel_depth;
+    uint8_t descriptor;
+};
+constexpr int TARGA_HEADER_BYTES = 18;
+
+struct Picture {
+    TargaHeader header;
+    int16_t bytes_per_pixel;
+    int16_t map_entry_bytes;
+    int32_t map_bytes;
+    int16_t use_map;
+    int16_t rle;
+    int16_t max_x, max_y;
+    int file;  // handle of the picture file, or of the work file after decompression
+};
+
+constexpr int COLOR_MAP_BYTES = 4096;
+extern Picture ThePicture;
+extern uint8_t ColorMap[COLOR_MAP_BYTES];
+extern Rect FrameRect;            // the capture card's frame window
+extern int16_t PictureOpen;       // flag
+extern int16_t PreviewMode;       // flag
+extern int16_t PictureInBoard;    // flag; starts on
+extern char PicturePath[PATHLENGTH + 1 + 4];  // room for ".TGA"
+
+int OpenPicture(const char* path);   // 0, -1, -2, -3
+int ProbePicture(const char* path);  // -2, -3, card_enabled, 0
+int ReadTargaHeader(const char* path, int* handle, TargaHeader* header);  // 0 or -1
+int CheckTargaHeader(const TargaHeader& header);  // 0 accepted, -1 refused
+int OpenTargaReader();               // 0, -1, -2
+int ClosePicture();                  // 0

@@ -1,0 +1,33 @@
+// The video digitizing card's hardware, simulated: write-only ports, a 64 KiB memory window
+// onto two banks of its 256 x 256 frame memory of 16-bit pixels, live / frozen display.
+// The card decodes the eight ports at whatever base its jumpers match (the base the
+// library programs) and answers at whatever segment the window is set to.
+#pragma once
+#include <cstdint>
+#include <cstddef>
+
+constexpr int CARD_FRAME_W = 256;
+constexpr int CARD_FRAME_H = 256;
+
+struct CardHardware {
+    uint16_t frame[CARD_FRAME_H][CARD_FRAME_W];
+    uint8_t control;       // last value of port base + 0
+    uint8_t hs, cv;        // ports base + 2, base + 3
+    uint16_t registers[21];
+    uint8_t reg_index;
+    bool in_use;           // the program has written to the card
+    uint32_t generation;   // bumped on every frame change (the monitor redraws)
+};
+extern CardHardware Card;
+
+void CardOut(uint16_t port, uint8_t value);  // port & 7 selects the card register
+uint16_t CardWindowRead(uint16_t segment, uint16_t offset);   // word at window offset
+void CardWindowWrite(uint16_t segment, uint16_t offset, uint16_t value);
+bool CardIsLive();         // control bits 2-3 = binary 10
+// Live digitising hook: the card fills its frame from its video input while live.
+// Called by the platform's pump; does nothing when frozen.
+void CardDigitise();
+struct CardPortWrite { uint16_t port; uint8_t value; };
+size_t CardPortLogSize();
+CardPortWrite CardPortLogAt(size_t i);
+void CardPortLogClear();

@@ -1,0 +1,5 @@
+// Console output: standard output, and the BIOS teletype on the emulated screen.
+#pragma once
+
+void ConsolePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void ConsoleWrite(const char* text);

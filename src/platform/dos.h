@@ -1,0 +1,49 @@
+// DOS file and directory services of the virtual PC.
+// Names are DOS-like: '\' and '/' both separate directories, lookup is exact first and then
+// case-insensitive per component, as DOS is. There are no drive letters on this machine;
+// drives A: and B: (the floppies) are never ready.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Host path for a DOS name (each existing component matched case-insensitively). An empty
+// result means the name cannot name a file here (empty, or a drive letter prefix of A or B).
+std::string DosHostPath(const char* name);
+
+// Open modes, combinable.
+enum : int { DOS_READ = 1, DOS_WRITE = 2, DOS_RDWR = 3, DOS_CREATE = 4, DOS_TRUNC = 8, DOS_EXCL = 16 };
+
+int DosOpen(const char* name, int mode);               // handle >= 0, or -1
+int DosRead(int handle, void* buffer, unsigned count);  // bytes read, 0 at the end, -1 on error
+int DosWrite(int handle, const void* buffer, unsigned count);  // bytes written (short when the disk is full)
+long DosSeek(int handle, long offset, int whence);      // SEEK_SET/SEEK_CUR/SEEK_END; new position or -1
+int DosClose(int handle);
+int DosDelete(const char* name);                        // 0 or -1
+FILE* DosFopen(const char* name, const char* mode);     // C stream on a DOS name
+bool DosExists(const char* name);
+bool DosIsDirectory(const char* name);
+
+// Directory search with DOS wildcards ('*' and '?', case-insensitive) in the last component.
+struct DosFindData {
+    char name[256];       // the name as it is on disk
+    uint8_t attrib;       // 0x10 for a directory, 0x20 for a file
+    uint32_t size;
+    // search state
+    std::string dir_host;
+    std::string pattern;
+    int attrib_mask;
+    long index;
+};
+enum : int { DOS_ATTR_DIRECTORY = 0x10, DOS_ATTR_ARCHIVE = 0x20 };
+int DosFindFirst(const char* pattern, int attrib_mask, DosFindData* data);  // 0 found, -1 none
+int DosFindNext(DosFindData* data);
+
+// Current directory, at most size - 1 characters. When the absolute directory is too long
+// for the buffer the answer is "." so that the program's start-up directory becomes "./".
+int DosGetCurrentDir(char* buffer, int size);  // 0, or -1 when it cannot be read
+int DosChangeDir(const char* name);            // 0 or -1
+
+// Runs the system's command interpreter (found along PATH only) on the terminal the
+// program was started from. -1 when there is none.
+int DosRunShell();

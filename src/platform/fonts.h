@@ -1,0 +1,16 @@
+// The VGA console fonts (8 x 8, 8 x 14, 8 x 16) in code page 437 order.
+#pragma once
+#include <cstdint>
+
+struct Font {
+    int height;             // 8, 14 or 16
+    uint8_t glyphs[256][16];  // one byte per scan line, bit 7 the leftmost pixel
+};
+
+// Loads the three fonts from the console-font folder (VIRO_FONTDIR overrides it).
+// Returns false and sets FontError() when one is missing or unreadable.
+bool LoadFonts();
+const char* FontError();
+const Font& FontOfHeight(int height);  // 8, 14 or 16; valid after LoadFonts
+// Unicode code point of a code page 437 character.
+uint32_t Cp437ToUnicode(uint8_t ch);

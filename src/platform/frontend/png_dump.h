@@ -1,0 +1,10 @@
+// PNG pictures of what the monitors show (libpng).
+#pragma once
+
+// The PC's monitor as a person sees it: text mode drawn with the 8 x 16 font, graphics at
+// the mode's resolution through the current colours. true on success.
+bool WriteScreenPng(const char* path);
+// The capture card's frame memory as its monitor shows it (15-bit colour).
+bool WriteCardPng(const char* path);
+// RGB rendering of the text screen into a 640 x 400 x 3 buffer (shared with the window).
+void RenderTextScreen(unsigned char* rgb, bool cursor_on);

@@ -1,0 +1,6 @@
+// The control screen: layout, fields and their show operations.
+#pragma once
+
+void PaintControlScreen();
+void ShowCrop();
+void ShowSpotMeter();

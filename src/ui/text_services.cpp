@@ -1,0 +1,39 @@
+#include "ui/text_services.h"
+
+#include "control/settings.h"
+#include "platform/mouse.h"
+#include "platform/toolkit.h"
+
+void Beep() {
+    Tone(400, 2);
+    Tone(600, 4);
+}
+
+void MouseCall(int16_t* ax, int16_t* bx, int16_t* cx, int16_t* dx) { MouseInt33(*ax, *bx, *cx, *dx); }
+
+void HideMouse() {
+    if (!Settings.has_mouse) return;
+    int16_t ax = 2, bx = 0, cx = 0, dx = 0;
+    MouseCall(&ax, &bx, &cx, &dx);
+}
+
+void ShowMouse() {
+    if (!Settings.has_mouse) return;
+    int16_t ax = 1, bx = 0, cx = 0, dx = 0;
+    MouseCall(&ax, &bx, &cx, &dx);
+}
+
+void SetMouseLimits() {
+    if (!Settings.has_mouse) return;
+    int16_t ax = 7, bx = 0, cx = 0, dx = 632;
+    MouseCall(&ax, &bx, &cx, &dx);
+    ax = 8, bx = 0, cx = 0, dx = 192;
+    MouseCall(&ax, &bx, &cx, &dx);
+}
+
+int MouseLeftPresses() {
+    if (!Settings.has_mouse) return 0;
+    int16_t ax = 5, bx = 0, cx = 0, dx = 0;
+    MouseCall(&ax, &bx, &cx, &dx);
+    return bx;
+}

@@ -1,0 +1,11 @@
+// The program's own small services on top of the toolkit and the mouse driver.
+#pragma once
+#include <cstdint>
+
+void Beep();  // 400 Hz for 2 ticks, then 600 Hz for 4 ticks
+// The mouse driver interface: four in/out words (function, BX, CX, DX).
+void MouseCall(int16_t* ax, int16_t* bx, int16_t* cx, int16_t* dx);
+void HideMouse();   // function 2 when a mouse is present
+void ShowMouse();   // function 1 when a mouse is present
+void SetMouseLimits();  // x 0..632, y 0..192
+int MouseLeftPresses(); // function 5 for the left button; 0 without a mouse
