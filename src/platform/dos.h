@@ -20,6 +20,7 @@ int DosWrite(int handle, const void* buffer, unsigned count);  // bytes written 
 long DosSeek(int handle, long offset, int whence);      // SEEK_SET/SEEK_CUR/SEEK_END; new position or -1
 int DosClose(int handle);
 int DosDelete(const char* name);                        // 0 or -1
+int DosRename(const char* from, const char* to);        // replaces an existing 'to' atomically; 0 or -1
 FILE* DosFopen(const char* name, const char* mode);     // C stream on a DOS name
 bool DosExists(const char* name);
 bool DosIsDirectory(const char* name);
