@@ -108,7 +108,7 @@ W int16_t SetDisplayMode() { return -1; }
 W void WritePixel(int16_t, int16_t, uint16_t) {}
 W uint16_t ReadPixel(int16_t, int16_t) { return 0; }
 W void SelectBank(int) {}
-W const DisplayModeInfo DisplayModes[DISPLAY_MODES] = {};
+W extern const DisplayModeInfo DisplayModes[DISPLAY_MODES] = {};
 W RenderCursorRecord RenderCursor;
 W uint16_t PixelValueMap[256];
 W int16_t RenderPicture() { return 0; }
@@ -118,7 +118,7 @@ W void AdvanceErrorRows() {}
 W void ReduceCell(uint8_t, uint8_t, uint8_t, uint8_t*, int, int, int, int) {}
 W uint8_t NearestColor(uint8_t, uint8_t, uint8_t, int) { return 0; }
 W uint8_t CurrentPalette[256][3];
-W const uint8_t DefaultPalette[256][3] = {};
+W extern const uint8_t DefaultPalette[256][3] = {};
 W ColorRecord ColorRecords[256];
 W uint8_t PaletteMap[257];
 W KeyEntry HueTable[256], SaturationTable[256], ValueTable[256];

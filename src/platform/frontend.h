@@ -25,4 +25,6 @@ void WriteDump(const char* name);
 
 // The window front end asked the program to end (the window was closed).
 bool QuitRequested();
-void SetQuitHandler(void (*handler)());
+void RequestQuit();                      // the window front end: the person closed the window
+void SetQuitHandler(void (*handler)());  // what ends the program then (the program's EXIT)
+bool WindowFrontend();                   // the SDL2 window is showing the machine

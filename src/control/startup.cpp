@@ -1,0 +1,157 @@
+#include "control/startup.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "control/batch.h"
+#include "control/params.h"
+#include "control/settings.h"
+#include "picture/board.h"
+#include "picture/capture.h"
+#include "picture/targa.h"
+#include "platform/bios.h"
+#include "platform/frontend.h"
+#include "platform/graphics.h"
+#include "platform/pcx_toolkit.h"
+#include "platform/toolkit.h"
+#include "platform/video.h"
+#include "ui/browser.h"
+#include "ui/control_screen.h"
+#include "ui/crop_spot.h"
+#include "ui/input_loop.h"
+#include "ui/text_services.h"
+
+namespace {
+
+void TakeStartDirectory() {
+    char dir[PATHLENGTH + 1];
+    if (GetCurrentDir(0, dir, PATHLENGTH) != 0) dir[0] = '\0';
+    size_t n = std::strlen(dir);
+    if (n == 0 || (dir[n - 1] != '/' && dir[n - 1] != '\\')) {
+        dir[n] = '/';
+        dir[n + 1] = '\0';
+    }
+    CopyText(Settings.start_dir, dir, sizeof Settings.start_dir);
+    CopyText(Settings.picture_dir, Settings.start_dir, sizeof Settings.picture_dir);
+    CopyText(Settings.output_dir, Settings.start_dir, sizeof Settings.output_dir);
+}
+
+void TakeSwitches(int argc, char** argv) {
+    if (argc < 2 || argv[1][0] != '/') return;
+    // Only the second and third characters of the first argument are looked at.
+    size_t n = std::strlen(argv[1]);
+    for (size_t i = 1; i <= 2 && i < n; ++i) {
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(argv[1][i])));
+        if (c == 'F') {
+            Settings.card_enabled = OFF;
+            PictureInBoard = OFF;
+        } else if (c == 'P') {
+            Settings.pal = ON;
+        }
+    }
+}
+
+void CardWarningScreen() {
+    ClearTextScreen();
+    WriteText(12, 20, 0, "Possible Problem with Digitizing Card Setup", 15, 1);
+    WriteText(13, 20, 0, "To Run VIRO without a card use......VIRO/F", 15, 1);
+    WriteText(20, 20, 0, "WARNING: VIRO MAY NOT FUNCTION CORRECTLY", 4, 7);
+    WriteText(23, 20, 0, "Any Key To Run VIRO Without Confirming Card", 15, 1);
+    GetKey();
+    ClearTextScreen();
+}
+
+void SetUpMouse() {
+    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    MouseCall(&ax, &bx, &cx, &dx);
+    if (ax != -1) return;
+    Settings.has_mouse = ON;
+    ax = 4, cx = 24, dx = 24;
+    MouseCall(&ax, &bx, &cx, &dx);
+    ax = 10, bx = 0, cx = 0x0000, dx = 0x7F18;
+    MouseCall(&ax, &bx, &cx, &dx);
+    SetMouseLimits();
+    HideMouse();
+}
+
+void QuitFromWindow() { Shutdown(); }
+
+}  // namespace
+
+int ViroMain(int argc, char** argv) {
+    InitSettings();
+    bool batch = argc >= 2 && argv[argc - 1][0] != '/';
+    if (!FrontendStart(batch)) return 1;
+    SetQuitHandler(QuitFromWindow);
+
+    CursorHidden();
+    PcxInstallPaletteHook(PcxPaletteBuffer);
+    ShowLogo();
+    RestoreTextMode();
+    ResetOverlayMarkers();
+    BoardDefaults();
+    SetUpFrame();
+    BuildSquareTable();
+    TakeStartDirectory();
+    TakeSwitches(argc, argv);
+    if (batch) {
+        RunBatch(argc, argv);
+        Shutdown();
+    }
+    if (StartCapture() == -1) CardWarningScreen();
+    ReadParameterFile();
+    PaintControlScreen();
+    ClearBrowserNames();
+    EditPath(0);
+    SetUpMouse();
+    ControlLoop();
+}
+
+void Shutdown() {
+    if (Settings.spot_meter) EraseFrame(&SpotFrame);
+    if (Settings.crop) EraseFrame(&CropFrame);
+    if (!Settings.batch_run) WriteParameterFile();
+    if (PictureInBoard) ShutDownBoard();
+    HideMouse();
+    ClearTextScreen();
+    SetTextMode2();
+    FlushKeys();
+    if (!PictureInBoard) ClosePicture();
+    PcxRemovePaletteHook();
+    std::fflush(stdout);
+    FrontendStop();
+    std::exit(0);
+}
+
+void RestoreTextMode() {
+    GfxSetVideoMode(0x0E);
+    VideoSetMode(2);
+    if (VideoState(nullptr, nullptr, nullptr)) {
+        SetTextMode(3, 25);
+        SetAreaColors(0, 0, 24, 79, 15, 1);
+    } else {
+        SetTextMode(7, 25);
+    }
+}
+
+void ClearTextScreen() {
+    TextScroll(0, 0, 24, 79, 0, 0x1F);
+    SetAreaColors(0, 0, 24, 79, 15, 1);
+}
+
+void SetTextMode2() { VideoSetMode(2); }
+
+void CursorNormal() { SetCursorShape(false, 12, 13); }
+void CursorHidden() { SetCursorShape(true, 12, 13); }
+
+int DriveReady(int drive) { return BiosVerifySector(drive); }
+
+int BiosVideoMode() { return Video.bios_mode; }
+
+void AssertionFailed(const char* expression, const char* file, int line) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expression, file, line);
+    std::abort();
+}

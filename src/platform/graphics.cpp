@@ -1,0 +1,86 @@
+#include "platform/graphics.h"
+
+#include <cstring>
+
+#include "platform/fonts.h"
+#include "platform/video.h"
+
+namespace {
+int text_row = 1, text_col = 1;
+}
+
+int GfxSetVideoMode(int mode) {
+    switch (mode) {
+        case 2: case 3: case 7: case 4: case 6: case 0x0D: case 0x0E: case 0x10: case 0x12: case 0x13:
+            if (!VideoSetMode(static_cast<uint8_t>(mode))) return 0;
+            text_row = text_col = 1;
+            return 1;
+        default: return 0;
+    }
+}
+
+void GfxSetTextPosition(int row, int col) {
+    text_row = row;
+    text_col = col;
+}
+
+int GfxCharHeight() { return Video.height <= 200 ? 8 : Video.height <= 350 ? 14 : 16; }
+
+void GfxDrawChar(int row, int col, uint8_t ch, uint8_t fg, uint8_t bg) {
+    int h = GfxCharHeight();
+    const Font& f = FontOfHeight(h);
+    int x0 = col * 8, y0 = row * h;
+    for (int y = 0; y < h; ++y) {
+        uint8_t bits = f.glyphs[ch][y];
+        for (int x = 0; x < 8; ++x) VideoPutPixel(x0 + x, y0 + y, (bits & (0x80 >> x)) ? fg : bg);
+    }
+}
+
+void GfxOutText(const char* text) {
+    if (VideoIsText()) {
+        for (; *text; ++text) {
+            TextPutCell(text_row - 1, text_col - 1, static_cast<uint8_t>(*text),
+                        Video.attrs[text_row - 1 < 0 ? 0 : (text_row - 1) % TEXT_ROWS][0]);
+            ++text_col;
+        }
+        return;
+    }
+    uint8_t fg = static_cast<uint8_t>(Video.colors - 1);
+    for (; *text; ++text) {
+        if (*text == '\n') {
+            ++text_row;
+            text_col = 1;
+            continue;
+        }
+        GfxDrawChar(text_row - 1, text_col - 1, static_cast<uint8_t>(*text), fg, 0);
+        ++text_col;
+    }
+}
+
+size_t GfxImageSize(int x1, int y1, int x2, int y2) {
+    if (x2 < x1 || y2 < y1) return 4;
+    return 4 + static_cast<size_t>(x2 - x1 + 1) * static_cast<size_t>(y2 - y1 + 1);
+}
+
+void GfxGetImage(int x1, int y1, int x2, int y2, uint8_t* buffer, size_t buffer_size) {
+    size_t need = GfxImageSize(x1, y1, x2, y2);
+    if (buffer_size < need || x2 < x1 || y2 < y1) {
+        if (buffer_size >= 4) std::memset(buffer, 0, 4);
+        return;
+    }
+    int w = x2 - x1 + 1, h = y2 - y1 + 1;
+    buffer[0] = static_cast<uint8_t>(w);
+    buffer[1] = static_cast<uint8_t>(w >> 8);
+    buffer[2] = static_cast<uint8_t>(h);
+    buffer[3] = static_cast<uint8_t>(h >> 8);
+    uint8_t* p = buffer + 4;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) *p++ = VideoGetPixel(x, y);
+}
+
+void GfxPutImage(int x, int y, const uint8_t* buffer) {
+    int w = buffer[0] | buffer[1] << 8, h = buffer[2] | buffer[3] << 8;
+    const uint8_t* p = buffer + 4;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) VideoPutPixel(x + i, y + j, *p++);
+}

@@ -1,0 +1,93 @@
+#include "platform/mouse.h"
+
+#include <algorithm>
+
+namespace {
+struct Driver {
+    bool installed = false;
+    int x = 0, y = 0;
+    bool left = false;
+    int presses = 0, press_x = 0, press_y = 0;
+    int releases = 0;
+    int mickey_x = 0, mickey_y = 0;
+    int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
+    int hide_count = 1;  // the cursor starts hidden
+    uint16_t screen_mask = 0x77FF, cursor_mask = 0x7700;
+} m;
+
+void Clamp() {
+    m.x = std::clamp(m.x, m.min_x, m.max_x);
+    m.y = std::clamp(m.y, m.min_y, m.max_y);
+}
+
+void Reset() {
+    bool installed = m.installed;
+    bool left = m.left;
+    m = Driver{};
+    m.installed = installed;
+    m.left = left;
+    m.x = 320;
+    m.y = 100;
+}
+}  // namespace
+
+void MouseInt33(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
+    if (!m.installed) {
+        if (ax == 0) ax = 0;  // no driver: the reset reports absence
+        return;
+    }
+    switch (ax) {
+        case 0: Reset(); ax = -1; bx = 2; break;
+        case 1: if (m.hide_count > 0) --m.hide_count; break;
+        case 2: ++m.hide_count; break;
+        case 3: bx = m.left ? 1 : 0; cx = static_cast<int16_t>(m.x); dx = static_cast<int16_t>(m.y); break;
+        case 4: m.x = cx; m.y = dx; Clamp(); break;
+        case 5:
+            if (bx == 0) {
+                bx = static_cast<int16_t>(m.presses);
+                cx = static_cast<int16_t>(m.press_x);
+                dx = static_cast<int16_t>(m.press_y);
+                m.presses = 0;
+            } else {
+                bx = 0;
+            }
+            ax = m.left ? 1 : 0;
+            break;
+        case 6: bx = static_cast<int16_t>(bx == 0 ? m.releases : 0); if (bx == 0) m.releases = 0; ax = m.left ? 1 : 0; break;
+        case 7: m.min_x = std::min(cx, dx); m.max_x = std::max(cx, dx); Clamp(); break;
+        case 8: m.min_y = std::min(cx, dx); m.max_y = std::max(cx, dx); Clamp(); break;
+        case 10: m.screen_mask = static_cast<uint16_t>(cx); m.cursor_mask = static_cast<uint16_t>(dx); break;
+        case 11:
+            cx = static_cast<int16_t>(m.mickey_x);
+            dx = static_cast<int16_t>(m.mickey_y);
+            m.mickey_x = m.mickey_y = 0;
+            break;
+        default: break;
+    }
+}
+
+void MouseInstall(bool present) { m.installed = present; }
+bool MouseInstalled() { return m.installed; }
+
+void MouseHwMoveTo(int x, int y) {
+    m.x = x;
+    m.y = y;
+    Clamp();
+}
+
+void MouseHwMickeys(int dx, int dy) {
+    m.mickey_x += dx;
+    m.mickey_y += dy;
+}
+
+void MouseHwButton(bool left_down) {
+    if (left_down && !m.left) {
+        ++m.presses;
+        m.press_x = m.x;
+        m.press_y = m.y;
+    }
+    if (!left_down && m.left) ++m.releases;
+    m.left = left_down;
+}
+
+MouseView MouseState() { return {m.installed && m.hide_count == 0, m.x, m.y, m.screen_mask, m.cursor_mask}; }

@@ -1,0 +1,340 @@
+#include "platform/video.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/fonts.h"
+
+VideoAdapter Video;
+
+namespace {
+
+constexpr uint8_t kStandardRegisters[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                            0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+
+// The text attribute colours of a colour adapter.
+constexpr uint8_t kTextColors[16][3] = {
+    {0, 0, 0},       {0, 0, 170},    {0, 170, 0},    {0, 170, 170},  {170, 0, 0},    {170, 0, 170},
+    {170, 85, 0},    {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
+};
+
+constexpr uint8_t kCgaColors[4][3] = {{0, 0, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
+
+// The VGA BIOS's default DAC: 16 standard colours, 16 grays, nine rings of 24 hues, black.
+uint8_t bios_dac[256][3];
+
+void BuildBiosDac() {
+    static constexpr uint8_t standard[16][3] = {
+        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+    static constexpr uint8_t grays[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
+    static constexpr uint8_t rings[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+                                            {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+                                            {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+    // Level indices (a=0 .. e=4) of the 24 hues of a ring.
+    static constexpr uint8_t hue[24][3] = {
+        {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
+        {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
+        {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
+    std::memset(bios_dac, 0, sizeof bios_dac);
+    std::memcpy(bios_dac, standard, sizeof standard);
+    for (int i = 0; i < 16; ++i) bios_dac[16 + i][0] = bios_dac[16 + i][1] = bios_dac[16 + i][2] = grays[i];
+    for (int r = 0; r < 9; ++r)
+        for (int h = 0; h < 24; ++h)
+            for (int c = 0; c < 3; ++c) bios_dac[32 + r * 24 + h][c] = rings[r][hue[h][c]];
+}
+
+uint8_t seq_index, gc_index, misc_output = 0x63;
+uint8_t seq_regs[256], gc_regs[256];
+
+constexpr size_t PORT_LOG = 4096;
+PortWrite port_log[PORT_LOG];
+size_t port_log_size = 0, port_log_next = 0;
+
+uint8_t teletype_color() {
+    switch (Video.kind) {
+        case PixelKind::Cga4: return 3;
+        case PixelKind::Mono2: return 1;
+        default: return 15;
+    }
+}
+
+void ClearText() {
+    for (int r = 0; r < TEXT_ROWS; ++r)
+        for (int c = 0; c < TEXT_COLS; ++c) {
+            Video.chars[r][c] = ' ';
+            Video.attrs[r][c] = 0x07;
+        }
+    Video.cursor_row = Video.cursor_col = 0;
+}
+
+void Reset(uint8_t mode, PixelKind kind, int w, int h, int colors) {
+    Video.bios_mode = mode;
+    Video.kind = kind;
+    Video.width = w;
+    Video.height = h;
+    Video.colors = colors;
+    std::memset(Video.raster, 0, static_cast<size_t>(w) * static_cast<size_t>(h));
+    ClearText();
+    if (kind == PixelKind::Text) {
+        bool mono = mode == 7;
+        Video.cursor_start = mono ? 11 : 13;
+        Video.cursor_end = mono ? 12 : 14;
+    }
+    std::memcpy(Video.palette_regs, kStandardRegisters, sizeof kStandardRegisters);
+    std::memcpy(Video.dac, bios_dac, sizeof bios_dac);
+    Video.dac[255][0] = Video.dac[255][1] = Video.dac[255][2] = 0;
+    ++Video.generation;
+}
+
+}  // namespace
+
+void VideoInit() {
+    BuildBiosDac();
+    const char* adapter = std::getenv("VIRO_ADAPTER");
+    bool mono = adapter && std::strcmp(adapter, "mono") == 0;
+    Video.equipment = mono ? 0x0030 : 0x0020;
+    Reset(mono ? 7 : 3, PixelKind::Text, 0, 0, 0);
+    port_log_size = port_log_next = 0;
+}
+
+bool VideoSetMode(uint8_t mode) {
+    bool mono = (Video.equipment & 0x30) == 0x30;
+    switch (mode) {
+        case 2: case 3: if (mono) return false; Reset(mode, PixelKind::Text, 0, 0, 0); return true;
+        case 7: Reset(7, PixelKind::Text, 0, 0, 0); return true;
+        default: break;
+    }
+    if (mono) return false;  // a monochrome adapter has only text and the Hercules page
+    switch (mode) {
+        case 0x04: Reset(mode, PixelKind::Cga4, 320, 200, 4); return true;
+        case 0x06: Reset(mode, PixelKind::Mono2, 640, 200, 2); return true;
+        case 0x0D: Reset(mode, PixelKind::Ega16, 320, 200, 16); return true;
+        case 0x0E: Reset(mode, PixelKind::Ega16, 640, 200, 16); return true;
+        case 0x10: Reset(mode, PixelKind::Ega16, 640, 350, 16); return true;
+        case 0x12: Reset(mode, PixelKind::Vga16, 640, 480, 16); return true;
+        case 0x13: Reset(mode, PixelKind::Vga256, 320, 200, 256); return true;
+        case 0x2E: Reset(mode, PixelKind::Vga256, 640, 480, 256); return true;  // Tseng
+        case 0x30: Reset(mode, PixelKind::Vga256, 800, 600, 256); return true;  // Tseng
+        case 0x5E: Reset(mode, PixelKind::Vga256, 640, 400, 256); return true;  // Paradise
+        case 0x5F: Reset(mode, PixelKind::Vga256, 640, 480, 256); return true;  // Paradise
+        default: return false;
+    }
+}
+
+bool VideoSetVideo7Mode(uint8_t bl) {
+    if ((Video.equipment & 0x30) == 0x30) return false;
+    switch (bl) {
+        case 0x66: Reset(bl, PixelKind::Vga256, 640, 400, 256); return true;
+        case 0x67: Reset(bl, PixelKind::Vga256, 640, 480, 256); return true;
+        case 0x69: Reset(bl, PixelKind::Vga256, 800, 600, 256); return true;
+        default: return false;
+    }
+}
+
+void VideoSetHercules() { Reset(7, PixelKind::Mono2, 720, 348, 2); }
+
+void VideoSetRasterExtents(int width, int height) {
+    if (width < 0 || height < 0 || width * height > RASTER_MAX) return;
+    Video.width = width;
+    Video.height = height;
+    std::memset(Video.raster, 0, static_cast<size_t>(width) * static_cast<size_t>(height));
+    ++Video.generation;
+}
+
+bool VideoIsText() { return Video.kind == PixelKind::Text; }
+bool VideoModeIsColorText() { return Video.kind == PixelKind::Text && Video.bios_mode != 7; }
+
+void VideoPutPixel(int x, int y, uint8_t value) {
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(Video.width) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(Video.height))
+        return;
+    Video.raster[y * Video.width + x] = static_cast<uint8_t>(value & (Video.colors - 1));
+    ++Video.generation;
+}
+
+uint8_t VideoGetPixel(int x, int y) {
+    if (static_cast<unsigned>(x) >= static_cast<unsigned>(Video.width) ||
+        static_cast<unsigned>(y) >= static_cast<unsigned>(Video.height))
+        return 0;
+    return Video.raster[y * Video.width + x];
+}
+
+void VideoClearRaster(uint8_t value) {
+    std::memset(Video.raster, value, static_cast<size_t>(Video.width) * static_cast<size_t>(Video.height));
+    ++Video.generation;
+}
+
+void VideoSetAllPaletteRegs(const uint8_t regs[17]) {
+    for (int i = 0; i < 17; ++i) Video.palette_regs[i] = regs[i] & 0x3F;
+    ++Video.generation;
+}
+
+void VideoSetDacBlock(int first, int count, const uint8_t* rgb) {
+    for (int i = 0; i < count && first + i < 256; ++i)
+        for (int c = 0; c < 3; ++c) Video.dac[first + i][c] = rgb[3 * i + c] & 0x3F;
+    ++Video.generation;
+}
+
+void VideoColorOf(uint8_t value, uint8_t rgb[3]) {
+    switch (Video.kind) {
+        case PixelKind::Cga4: std::memcpy(rgb, kCgaColors[value & 3], 3); return;
+        case PixelKind::Mono2: rgb[0] = rgb[1] = rgb[2] = (value & 1) ? 255 : 0; return;
+        case PixelKind::Ega16: {
+            uint8_t reg = Video.palette_regs[value & 15];
+            // rgbRGB: the capital bit is worth 2 levels, the small one 1.
+            int r = ((reg >> 2) & 1) * 2 + ((reg >> 5) & 1);
+            int g = ((reg >> 1) & 1) * 2 + ((reg >> 4) & 1);
+            int b = (reg & 1) * 2 + ((reg >> 3) & 1);
+            rgb[0] = static_cast<uint8_t>(85 * r);
+            rgb[1] = static_cast<uint8_t>(85 * g);
+            rgb[2] = static_cast<uint8_t>(85 * b);
+            return;
+        }
+        case PixelKind::Vga16:
+        case PixelKind::Vga256:
+            for (int c = 0; c < 3; ++c) rgb[c] = static_cast<uint8_t>(4 * Video.dac[value][c]);
+            return;
+        case PixelKind::Text: TextColorOf(value & 15, rgb); return;
+    }
+}
+
+void TextColorOf(int color, uint8_t rgb[3]) {
+    if (Video.kind == PixelKind::Text && Video.bios_mode == 7) {
+        uint8_t level = color == 0 ? 0 : (color & 8) ? 255 : 170;
+        rgb[0] = rgb[1] = rgb[2] = level;
+        return;
+    }
+    std::memcpy(rgb, kTextColors[color & 15], 3);
+}
+
+void TextScroll(int top, int left, int bottom, int right, int lines, uint8_t attr) {
+    if (top < 0) top = 0;
+    if (left < 0) left = 0;
+    if (bottom > TEXT_ROWS - 1) bottom = TEXT_ROWS - 1;
+    if (right > TEXT_COLS - 1) right = TEXT_COLS - 1;
+    if (top > bottom || left > right) return;
+    int height = bottom - top + 1;
+    if (lines <= 0 || lines >= height) lines = height;
+    for (int r = top; r <= bottom; ++r)
+        for (int c = left; c <= right; ++c) {
+            int from = r + lines;
+            if (from <= bottom) {
+                Video.chars[r][c] = Video.chars[from][c];
+                Video.attrs[r][c] = Video.attrs[from][c];
+            } else {
+                Video.chars[r][c] = ' ';
+                Video.attrs[r][c] = attr;
+            }
+        }
+    ++Video.generation;
+}
+
+void TextPutCell(int row, int col, uint8_t ch, uint8_t attr) {
+    if (row < 0 || row >= TEXT_ROWS || col < 0 || col >= TEXT_COLS) return;
+    Video.chars[row][col] = ch;
+    Video.attrs[row][col] = attr;
+    ++Video.generation;
+}
+
+void TextSetCursor(int row, int col) {
+    if (row < 0 || row >= TEXT_ROWS || col < 0 || col >= TEXT_COLS) return;
+    Video.cursor_row = row;
+    Video.cursor_col = col;
+    ++Video.generation;
+}
+
+void TextSetCursorShape(uint8_t start, uint8_t end) {
+    Video.cursor_start = start;
+    Video.cursor_end = end;
+    ++Video.generation;
+}
+
+namespace {
+int GraphicsCellHeight() { return Video.height <= 200 ? 8 : Video.height <= 350 ? 14 : 16; }
+
+void DrawGlyph(int row, int col, uint8_t ch, uint8_t fg, uint8_t bg) {
+    int h = GraphicsCellHeight();
+    const Font& f = FontOfHeight(h);
+    for (int y = 0; y < h; ++y) {
+        uint8_t bits = f.glyphs[ch][y];
+        for (int x = 0; x < 8; ++x)
+            VideoPutPixel(col * 8 + x, row * h + y, (bits & (0x80 >> x)) ? fg : bg);
+    }
+}
+}  // namespace
+
+void TextTeletype(char c) {
+    bool text = Video.kind == PixelKind::Text;
+    if (!text && Video.bios_mode == 7) return;  // Hercules graphics: the BIOS writes into text memory
+    int rows = text ? TEXT_ROWS : Video.height / GraphicsCellHeight();
+    int cols = text ? TEXT_COLS : Video.width / 8;
+    if (rows <= 0 || cols <= 0) return;
+    int& r = Video.cursor_row;
+    int& col = Video.cursor_col;
+    if (r >= rows) r = rows - 1;
+    auto line_feed = [&]() {
+        if (r < rows - 1) {
+            ++r;
+            return;
+        }
+        if (text) {
+            TextScroll(0, 0, TEXT_ROWS - 1, TEXT_COLS - 1, 1, Video.attrs[r][col < cols ? col : cols - 1]);
+        } else {
+            int h = GraphicsCellHeight();
+            size_t row_bytes = static_cast<size_t>(Video.width);
+            std::memmove(Video.raster, Video.raster + row_bytes * h, row_bytes * (Video.height - h));
+            std::memset(Video.raster + row_bytes * (Video.height - h), 0, row_bytes * h);
+        }
+    };
+    switch (c) {
+        case '\n': col = 0; line_feed(); break;  // the C library's text mode sends CR LF
+        case '\r': col = 0; break;
+        case '\b': if (col > 0) --col; break;
+        case '\a': break;
+        default:
+            if (text) {
+                Video.chars[r][col] = static_cast<uint8_t>(c);
+            } else {
+                DrawGlyph(r, col, static_cast<uint8_t>(c), teletype_color(), 0);
+            }
+            if (++col >= cols) {
+                col = 0;
+                line_feed();
+            }
+    }
+    ++Video.generation;
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+    port_log[port_log_next] = {port, value};
+    port_log_next = (port_log_next + 1) % PORT_LOG;
+    if (port_log_size < PORT_LOG) ++port_log_size;
+    switch (port) {
+        case 0x3C4: seq_index = value; break;
+        case 0x3C5: seq_regs[seq_index] = value; break;
+        case 0x3CE: gc_index = value; break;
+        case 0x3CF: gc_regs[gc_index] = value; break;
+        case 0x3C2: misc_output = value; break;
+        default: break;
+    }
+}
+
+uint8_t PortIn(uint16_t port) {
+    switch (port) {
+        case 0x3C5: return seq_regs[seq_index];
+        case 0x3CF: return gc_regs[gc_index];
+        case 0x3CC: return misc_output;
+        default: return 0xFF;
+    }
+}
+
+size_t PortLogSize() { return port_log_size; }
+PortWrite PortLogAt(size_t i) {
+    size_t first = port_log_size < PORT_LOG ? 0 : port_log_next;
+    return port_log[(first + i) % PORT_LOG];
+}
+void PortLogClear() { port_log_size = port_log_next = 0; }
+void VideoTouch() { ++Video.generation; }
