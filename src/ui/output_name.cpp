@@ -1,0 +1,228 @@
+#include "ui/output_name.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "control/startup.h"
+#include "platform/dos.h"
+#include "platform/toolkit.h"
+#include "ui/browser.h"
+#include "ui/control_screen.h"
+#include "ui/text_services.h"
+
+char OutputName[PATHLENGTH + 1 + 13];
+int16_t OutputNameValid = OFF;
+
+// Until the control screen's format box lands, NextOutputFormat redraws it only if present.
+extern void ShowOutputFormat() __attribute__((weak));
+
+namespace {
+
+constexpr int NAME_ROW = 23, NAME_COLUMN = 1, NAME_CELLS = 45, NAME_TYPED = 41;
+constexpr int MESSAGE_TICKS = 25;
+
+constexpr const char* FORMAT_EXTENSIONS[] = {".PIK", ".PCX", ".GIF"};  // by OutputFormat
+
+struct Message {
+    const char* text;  // 45 cells
+    int fg, bg;
+};
+constexpr Message DRIVE_NOT_AVAILABLE = {"             Drive Not Available             ", 15, 4};
+constexpr Message INVALID_FILE_NAME = {"              Invalid File Name              ", 15, 4};
+constexpr Message FILE_EXISTS = {"CAUTION: File exists and will be overwritten ", 15, 4};
+constexpr Message PATH_NOT_FOUND = {"         Path Not Found as specified         ", 15, 0};
+constexpr Message CANNOT_OPEN = {"     Cannot Open Output File As Specified    ", 15, 0};
+
+constexpr const char* PROBE_NAME = "virotest.xxx";
+
+void ShowMessage(const Message& m) {
+    Beep();
+    WriteText(NAME_ROW, NAME_COLUMN, 0, m.text, m.fg, m.bg);
+    Delay(MESSAGE_TICKS);
+}
+
+bool IsDirSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
+
+bool EndsAsDirectory(const char* name) {
+    size_t n = std::strlen(name);
+    return n > 0 && IsDirSeparator(name[n - 1]);
+}
+
+// Where the file name starts: after the last ':', '\' or '/'.
+const char* FileNamePart(const char* name) {
+    const char* part = name;
+    for (const char* c = name; *c; ++c)
+        if (IsDirSeparator(*c)) part = c + 1;
+    return part;
+}
+
+void CutAt(char* name, const char* what) {
+    if (char* at = std::strstr(name, what)) *at = 0;
+}
+
+// A name that would be overwritten: an existing file, not a directory.
+bool ExistingFile(const char* name) { return DosExists(name) && !DosIsDirectory(name); }
+
+int FormatIndex() {
+    int f = Settings.output_format;
+    return f >= 0 && f < 3 ? f : 0;
+}
+
+}  // namespace
+
+void ShowOutputName() {
+    WriteText(NAME_ROW, NAME_COLUMN, NAME_CELLS, "                                             ", 0, 7);
+    // A longer name is shown as far as the line goes; the frame stays whole.
+    int count = static_cast<int>(strnlen(OutputName, NAME_CELLS));
+    if (count) WriteText(NAME_ROW, NAME_COLUMN, count, OutputName, 0, 7);
+}
+
+void FixOutputExtension() {
+    if (!OutputName[0]) return;
+    // Kept as the period program has it: these capitals cut the name wherever they occur.
+    CutAt(OutputName, ".PCX");
+    CutAt(OutputName, ".PIK");
+    CutAt(OutputName, ".GIF");
+    // Only the file name's own dot is an extension; a dotted directory is not.
+    if (!std::strchr(FileNamePart(OutputName), '.') && !EndsAsDirectory(OutputName)) {
+        const char* ext = FORMAT_EXTENSIONS[FormatIndex()];
+        size_t n = std::strlen(OutputName);
+        if (n + std::strlen(ext) < sizeof OutputName) std::memcpy(OutputName + n, ext, std::strlen(ext) + 1);
+    }
+    ShowOutputName();
+}
+
+void NextOutputFormat() {
+    Settings.output_format = static_cast<int16_t>((FormatIndex() + 1) % 3);
+    if (ShowOutputFormat) ShowOutputFormat();
+    FixOutputExtension();
+    ShowOutputName();
+    // A directory is no name to write to: only an existing file makes the name valid.
+    if (ExistingFile(OutputName)) {
+        OutputNameValid = ON;
+        ShowMessage(FILE_EXISTS);
+        ShowOutputName();
+    }
+}
+
+void EditOutputName() {
+    FlushKeys();
+    HideMouse();
+    OutputNameValid = OFF;
+    ShowOutputName();
+    SetCursor(NAME_ROW, NAME_COLUMN);
+    CursorNormal();
+    int ascii = 0;
+    int key = ReadEditKey(&ascii);
+    EditField(OutputName, NAME_ROW, NAME_COLUMN, NAME_TYPED, 3, key, ascii);
+    CursorHidden();
+    ShowMouse();
+
+    if (!OutputName[0]) CopyText(OutputName, Settings.start_dir, sizeof OutputName);
+    FixOutputExtension();
+    if (FloppyNotReady(OutputName)) {
+        ShowMessage(DRIVE_NOT_AVAILABLE);
+        ShowOutputName();
+        return;
+    }
+    char full[PATHLENGTH];
+    if (FullPath(OutputName, full, sizeof full) != 0) {
+        ShowMessage(INVALID_FILE_NAME);
+        TakeOutputDir(OutputName);
+        ShowOutputName();
+        return;
+    }
+    if (ExistingFile(OutputName)) {
+        OutputNameValid = ON;
+        ShowMessage(FILE_EXISTS);
+        TakeOutputDir(OutputName);
+        ShowOutputName();
+        return;
+    }
+    if (EndsAsDirectory(OutputName)) {
+        if (DirectoryWritable(OutputName)) {
+            TakeOutputDir(OutputName);
+            return;
+        }
+        ShowMessage(PATH_NOT_FOUND);
+        TakeOutputDir(OutputName);
+        ShowOutputName();
+        return;
+    }
+    FILE* f = DosFopen(OutputName, "w+");
+    if (!f) {
+        ShowMessage(CANNOT_OPEN);
+        TakeOutputDir(OutputName);
+        ShowOutputName();
+        return;
+    }
+    std::fclose(f);
+    DosDelete(OutputName);
+    TakeOutputDir(OutputName);
+    OutputNameValid = ON;
+}
+
+int FloppyNotReady(const char* name) {
+    char drive = static_cast<char>(name[0] & ~0x20);
+    if ((drive == 'A' || drive == 'B') && name[1] == ':') return DriveReady(drive - 'A');
+    return 0;
+}
+
+int DirectoryWritable(const char* dir) {
+    char probe[PATHLENGTH + 1 + 13 + 16];
+    size_t n = std::strlen(dir);
+    if (n + std::strlen(PROBE_NAME) >= sizeof probe) return 0;
+    std::memcpy(probe, dir, n);
+    std::memcpy(probe + n, PROBE_NAME, std::strlen(PROBE_NAME) + 1);
+    if (FILE* f = DosFopen(probe, "r")) {
+        std::fclose(f);
+        return -1;
+    }
+    if (FILE* f = DosFopen(probe, "w+")) {
+        std::fclose(f);
+        DosDelete(probe);
+        return -1;
+    }
+    return 0;
+}
+
+void TakeOutputDir(const char* name) {
+    if (!name[0]) return;
+    size_t part = static_cast<size_t>(FileNamePart(name) - name);
+    char dir[sizeof OutputName];
+    if (part >= sizeof dir) return;
+    std::memcpy(dir, name, part);
+    dir[part] = 0;
+    // A directory too long for output_dir is not taken rather than taken cut short.
+    if (part > static_cast<size_t>(PATHLENGTH)) return;
+    if (DirectoryWritable(dir)) CopyText(Settings.output_dir, dir, PATHLENGTH + 1);
+}
+
+void StartOutputName() {
+    if (!Settings.output_dir[0]) CopyText(Settings.output_dir, Settings.start_dir, PATHLENGTH + 1);
+    CopyText(OutputName, Settings.output_dir, sizeof OutputName);
+    ShowOutputName();
+    OutputNameValid = OFF;
+}
+
+void ProposeOutputName(const char* fname) {
+    // Room is kept for the extension.
+    constexpr size_t room = sizeof OutputName - 5;
+    size_t d = std::strlen(Settings.output_dir);
+    if (d > room) d = room;
+    std::memcpy(OutputName, Settings.output_dir, d);
+    OutputName[d] = 0;
+    size_t f = std::strlen(fname);
+    if (d + f > room) f = room - d;
+    std::memcpy(OutputName + d, fname, f);
+    OutputName[d + f] = 0;
+    // Cut at the picture name's first dot; a dotted output directory stays whole.
+    if (char* dot = std::strchr(OutputName + d, '.')) *dot = 0;
+    FixOutputExtension();
+    ShowOutputName();
+    if (ExistingFile(OutputName)) {
+        OutputNameValid = ON;
+        ShowMessage(FILE_EXISTS);
+        ShowOutputName();
+    }
+}
