@@ -1,0 +1,142 @@
+#include "picture/pixel_fetch.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "picture/board.h"
+#include "picture/rle.h"
+#include "picture/targa.h"
+#include "platform/dos.h"
+
+PixelSource Source;
+
+namespace {
+
+constexpr uint32_t TAG_BYTE = 1u << 24;
+constexpr uint32_t TAG_WORD = 2u << 24;
+constexpr uint32_t TAG_RGB = 4u << 24;
+
+// The row pair lives in one static buffer; only a picture too wide for it gets a larger
+// one, sized once at open time, so the fetch path never allocates.
+uint8_t RowPairStatic[ROW_PAIR_BYTES];
+std::unique_ptr<uint8_t[]> RowPairWide;
+uint8_t* RowPair = RowPairStatic;
+int32_t RowPairCapacity = ROW_PAIR_BYTES;
+
+// Widens a pair of 3-byte pixels to 4-byte slots, last pixel first so nothing is overwritten
+// before it has moved.
+void WidenPair(uint8_t* pair, int32_t pixels) {
+    for (int32_t k = pixels - 1; k >= 0; --k) {
+        uint8_t b = pair[3 * k], g = pair[3 * k + 1], r = pair[3 * k + 2];
+        pair[4 * k] = b;
+        pair[4 * k + 1] = g;
+        pair[4 * k + 2] = r;
+    }
+}
+
+// A read of the pair, bounded by the buffer whatever the header said.
+void ReadPairBytes() {
+    int32_t n = Source.pair_bytes < RowPairCapacity ? Source.pair_bytes : RowPairCapacity;
+    if (n > 0) DosRead(ThePicture.file, RowPair, static_cast<unsigned>(n));
+}
+
+int32_t WidenablePixels() {
+    int32_t fit = RowPairCapacity / 4;
+    return Source.pair_pixels < fit ? Source.pair_pixels : fit;
+}
+
+}  // namespace
+
+void SizeRowPair(int32_t bytes) {
+    if (bytes <= ROW_PAIR_BYTES) {
+        RowPairWide.reset();
+        RowPair = RowPairStatic;
+        RowPairCapacity = ROW_PAIR_BYTES;
+        return;
+    }
+    if (bytes == RowPairCapacity && RowPairWide) return;
+    RowPairWide.reset(new uint8_t[static_cast<size_t>(bytes)]());
+    RowPair = RowPairWide.get();
+    RowPairCapacity = bytes;
+}
+
+uint8_t* RowPairData() { return RowPair; }
+
+void ReadNextPair() {
+    if (ThePicture.rle) {
+        // Callers size the pair for the widest form, so the decoded pair always fits.
+        DecodeRle(RowPair, Source.pair_pixels);
+    } else {
+        ReadPairBytes();
+    }
+    if (ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
+    Source.first_row += 2;
+    Source.last_row += 2;
+}
+
+void RereadPairAt(int32_t y) {
+    const long row_bytes = static_cast<long>(ThePicture.header.width) * ThePicture.bytes_per_pixel;
+    DosSeek(ThePicture.file, -(row_bytes + Source.pair_bytes), SEEK_CUR);
+    Source.first_row -= 1;
+    Source.last_row -= 1;
+    while (Source.first_row > y) {
+        DosSeek(ThePicture.file, -row_bytes, SEEK_CUR);
+        Source.first_row -= 1;
+        Source.last_row -= 1;
+    }
+    ReadPairBytes();
+    if (ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
+}
+
+uint32_t FetchFilePixel(int16_t x, int16_t y) {
+    // Negative coordinates answer black too, so no request can reach outside the pair.
+    if (x > ThePicture.max_x || y > ThePicture.max_y || x < 0 || y < 0) return TAG_WORD | 0;
+    if (y < Source.first_row) RereadPairAt(y);
+    while (Source.last_row < y) ReadNextPair();
+    const int32_t i = (y - Source.first_row) * static_cast<int32_t>(ThePicture.header.width) + x;
+    switch (ThePicture.header.pixel_depth) {
+    case 8: {
+        if (i >= RowPairCapacity) return 0;
+        uint8_t b = RowPair[i];
+        if (!ThePicture.use_map) return TAG_BYTE | b;
+        if (ThePicture.header.color_map_entry_bits == 24) {
+            const uint8_t* e = ColorMap + 3 * b;
+            return TAG_RGB | uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
+        }
+        return TAG_WORD | static_cast<uint32_t>(ColorMap[2 * b] | ColorMap[2 * b + 1] << 8);
+    }
+    case 15:  // the same layout as 16; the period reader decoded only 16 and showed 15 as black
+    case 16: {
+        if (2 * i + 1 >= RowPairCapacity) return 0;
+        return TAG_WORD | static_cast<uint32_t>(RowPair[2 * i] | RowPair[2 * i + 1] << 8);
+    }
+    case 24:
+    case 32: {
+        if (4 * i + 2 >= RowPairCapacity) return 0;
+        const uint8_t* s = RowPair + 4 * i;
+        return TAG_RGB | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0];
+    }
+    default:
+        return 0;
+    }
+}
+
+uint16_t FetchPixel(int16_t x, int16_t y) {
+    if (PictureInBoard) return ReadFramePixel(x, y) & 0x7FFF;
+    uint32_t v = FetchFilePixel(x, y);
+    switch (v >> 24) {
+    case 2:
+        return static_cast<uint16_t>(v & 0xFFFF);
+    case 1: {
+        // A gray sample (or an index whose map is not applied) is shown as that gray.
+        uint16_t g = static_cast<uint16_t>((v & 0xFF) >> 3);
+        return static_cast<uint16_t>(g << 10 | g << 5 | g);
+    }
+    case 4: {
+        uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        return static_cast<uint16_t>((r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3);
+    }
+    default:
+        return 0;
+    }
+}

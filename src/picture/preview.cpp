@@ -1,0 +1,44 @@
+#include "picture/preview.h"
+
+#include "control/startup.h"
+#include "picture/board.h"
+#include "picture/pixel_fetch.h"
+#include "picture/targa.h"
+#include "platform/toolkit.h"
+#include "render/view_geometry.h"
+
+int AskOversize() {
+    int window = WinCreate(3, 63, 0x70);
+    if (window < 0) return -1;  // a question that cannot be shown counts as Y
+    if (WinOpen(window, 10, 8, 1, 4) != 0) {
+        WinDestroy(window);
+        return -1;
+    }
+    if (WinWrite(window, 1, 1, "File too big to display directly - Use Preview Mode (Y/N/Q):") != 0 ||
+        WinError()) {
+        WinClose(window);
+        WinDestroy(window);
+        return -1;
+    }
+    int key = GetKey();
+    int closed = WinClose(window);
+    WinDestroy(window);
+    CursorHidden();
+    if (closed != 0 || WinError()) return -1;
+    if (key == 'y' || key == 'Y') return -1;
+    if (key == 'q' || key == 'Q') return -3;
+    return 0;
+}
+
+void DrawPreview() {
+    // Nearest-pixel subsampling in row order, so the row-pair cache reads the file forwards.
+    for (int y = FrameRect.top; y <= FrameRect.bottom; ++y) {
+        int16_t py = MapToPicture(0, static_cast<int16_t>(y));
+        if (py >= PictureRect.bottom) return;
+        for (int x = 0; x < FrameRect.right; ++x) {
+            int16_t px = MapToPicture(1, static_cast<int16_t>(x));
+            if (px >= PictureRect.right) break;
+            WriteFramePixel(static_cast<int16_t>(x), static_cast<int16_t>(y), FetchPixel(px, py) & 0x7FFF);
+        }
+    }
+}

@@ -1,0 +1,149 @@
+#include "picture/rle.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "control/startup.h"
+#include "picture/pixel_fetch.h"
+#include "picture/targa.h"
+#include "platform/dos.h"
+#include "platform/toolkit.h"
+
+namespace {
+
+// Pixels are at most 32 bytes: (255 + 7) / 8.
+constexpr int MAX_PIXEL_BYTES = 32;
+
+struct RleReader {
+    int file;
+    int bytes_per_pixel;
+    uint8_t* buffer;
+    int size;
+    uint8_t* end;
+    uint8_t* cursor;
+    int packet_left;
+    bool packet_is_run;
+    uint8_t run_value[MAX_PIXEL_BYTES];
+    bool allocated;
+};
+RleReader Rle = {-1, 1, nullptr, 0, nullptr, nullptr, 0, false, {}, false};
+
+// The number of bytes read is not examined: at the end of the file the old contents are
+// decoded again, which gives wrong pixels but stays inside the buffer.
+void Refill() {
+    DosRead(Rle.file, Rle.buffer, static_cast<unsigned>(Rle.size));
+    Rle.cursor = Rle.buffer;
+}
+
+uint8_t NextByte() {
+    if (Rle.cursor >= Rle.end) Refill();
+    return *Rle.cursor++;
+}
+
+}  // namespace
+
+int SetUpRle(int file, int bytes_per_pixel) {
+    ReleaseRle();
+    int size = 8192;
+    uint8_t* buffer = nullptr;
+    while (size >= 128 && !(buffer = new (std::nothrow) uint8_t[static_cast<size_t>(size)]())) size /= 2;
+    if (!buffer) return -1;
+    Rle.buffer = buffer;
+    Rle.size = size;
+    Rle.allocated = true;
+    Rle.file = file;
+    Rle.bytes_per_pixel = bytes_per_pixel < 1 ? 1 : bytes_per_pixel > MAX_PIXEL_BYTES ? MAX_PIXEL_BYTES : bytes_per_pixel;
+    Rle.end = Rle.buffer + Rle.size;
+    Rle.cursor = Rle.end + 1;
+    Rle.packet_left = 0;
+    Rle.packet_is_run = false;
+    return 0;
+}
+
+void DecodeRle(uint8_t* out, int n) {
+    if (!Rle.allocated) return;
+    const int bpp = Rle.bytes_per_pixel;
+    while (n > 0) {
+        if (Rle.cursor >= Rle.end) Refill();
+        if (Rle.packet_left == 0) {
+            uint8_t h = *Rle.cursor++;
+            Rle.packet_is_run = (h & 0x80) != 0;
+            Rle.packet_left = (h & 0x7F) + 1;
+            if (Rle.packet_is_run) {
+                for (int b = 0; b < bpp; ++b) Rle.run_value[b] = NextByte();
+            }
+        }
+        int k = n < Rle.packet_left ? n : Rle.packet_left;
+        n -= k;
+        Rle.packet_left -= k;
+        if (Rle.packet_is_run) {
+            for (int i = 0; i < k; ++i, out += bpp) std::memcpy(out, Rle.run_value, static_cast<size_t>(bpp));
+            continue;
+        }
+        long bytes = static_cast<long>(k) * bpp;
+        while (bytes > 0) {
+            if (Rle.cursor >= Rle.end) Refill();
+            long here = Rle.end - Rle.cursor;
+            long m = bytes < here ? bytes : here;
+            std::memcpy(out, Rle.cursor, static_cast<size_t>(m));
+            out += m;
+            Rle.cursor += m;
+            bytes -= m;
+        }
+    }
+}
+
+void ReleaseRle() {
+    if (Rle.allocated) delete[] Rle.buffer;
+    Rle.buffer = nullptr;
+    Rle.allocated = false;
+}
+
+int Decompress() {
+    int window = WinCreate(3, 68, 0x70);
+    if (window < 0) return -1;
+    if (WinOpen(window, 10, 5, 1, 4) != 0) {
+        WinDestroy(window);
+        return -1;
+    }
+    WinWrite(window, 1, 20, "Decompressing Image .........");
+    CursorHidden();
+    FlushKeys();
+
+    int work = DosOpen("viro.bak", DOS_RDWR | DOS_TRUNC);
+    if (work < 0) work = DosOpen("viro.bak", DOS_RDWR | DOS_CREATE | DOS_EXCL);
+
+    Picture& p = ThePicture;
+    const int width = p.header.width;
+    const unsigned pair_out = p.bytes_per_pixel == 3 ? 8u * width : static_cast<unsigned>(Source.pair_bytes);
+    while (Source.first_row <= p.max_y) {
+        ReadNextPair();
+        int written = DosWrite(work, RowPairData(), pair_out);
+        if (written < 0 || static_cast<unsigned>(written) < pair_out) {
+            WinWrite(window, 1, 10, "Error on write!......Check Disk Space Remaining");
+            Tone(500, 5);
+            GetKey();
+            WinClose(window);
+            WinDestroy(window);
+            if (work >= 0) DosClose(work);
+            DosDelete("viro.bak");
+            DosClose(p.file);
+            p.file = -1;  // closed here; the next ClosePicture must not close it again
+            return -2;
+        }
+    }
+
+    DosClose(p.file);
+    p.file = work;
+    DosSeek(p.file, 0, SEEK_SET);
+    p.rle = OFF;
+    if (p.header.pixel_depth == 24) {
+        p.header.pixel_depth = 32;
+        p.bytes_per_pixel = 4;
+        Source.pair_bytes = 8 * width;
+    }
+    WinClose(window);
+    WinDestroy(window);
+    return 0;
+}

@@ -1,0 +1,245 @@
+#include "picture/targa.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "picture/board.h"
+#include "picture/pixel_fetch.h"
+#include "picture/preview.h"
+#include "picture/rle.h"
+#include "platform/dos.h"
+#include "ui/browser.h"
+#include "ui/control_screen.h"
+#include "ui/crop_spot.h"
+#include "ui/text_services.h"
+
+Picture ThePicture = {{}, 0, 0, 0, 0, 0, 0, 0, -1};
+uint8_t ColorMap[COLOR_MAP_BYTES];
+Rect FrameRect = {0, 0, 255, 199};
+int16_t PictureOpen = OFF;
+int16_t PreviewMode = OFF;
+int16_t PictureInBoard = ON;
+char PicturePath[PATHLENGTH + 1 + 4];
+
+namespace {
+
+TargaHeader ProbeHeader;  // the probe's own record; the reader's is ThePicture.header
+
+// The widest and tallest picture the signed 16-bit coordinate arithmetic can address.
+constexpr uint16_t TARGA_MAX_SIDE = 32767;
+
+void ReadField8(int handle, uint8_t* field) { DosRead(handle, field, 1); }
+void ReadField16(int handle, uint16_t* field) {
+    uint8_t b[2] = {0, 0};
+    DosRead(handle, b, 2);
+    *field = static_cast<uint16_t>(b[0] | b[1] << 8);
+}
+
+void CloseHandle(int* handle) {
+    if (*handle >= 0) DosClose(*handle);
+    *handle = -1;
+}
+
+// The name the file reader opens: ".TGA" appended when there is no dot anywhere in it.
+void ReaderName(const char* path, char* out) {
+    CopyText(out, path, PATHLENGTH + 1);
+    if (!std::strchr(out, '.')) std::strcat(out, ".TGA");
+}
+
+bool FitsFrame(const TargaHeader& h) {
+    return h.width <= FrameRect.right + 1 && h.height <= FrameRect.bottom + 1;
+}
+
+}  // namespace
+
+int ReadTargaHeader(const char* path, int* handle, TargaHeader* header) {
+    *handle = DosOpen(path, DOS_READ);
+    if (*handle < 0) return -1;
+    PictureOpen = ON;
+    std::memset(header, 0, sizeof *header);
+    ReadField8(*handle, &header->id_length);
+    ReadField8(*handle, &header->color_map_type);
+    ReadField8(*handle, &header->image_type);
+    ReadField16(*handle, &header->color_map_first);
+    ReadField16(*handle, &header->color_map_length);
+    ReadField8(*handle, &header->color_map_entry_bits);
+    ReadField16(*handle, &header->x_origin);
+    ReadField16(*handle, &header->y_origin);
+    ReadField16(*handle, &header->width);
+    ReadField16(*handle, &header->height);
+    ReadField8(*handle, &header->pixel_depth);
+    ReadField8(*handle, &header->descriptor);
+    switch (header->image_type) {
+    case 1: case 2: case 3: case 9: case 10: case 11: case 32: case 33:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+int CheckTargaHeader(const TargaHeader& header) {
+    if (header.color_map_type > 1) return -1;
+    switch (header.image_type) {
+    case 1: case 2: case 3: case 9: case 10: case 11: break;
+    default: return -1;
+    }
+    if ((header.image_type == 1 || header.image_type == 9) && header.pixel_depth != 8) return -1;
+    // An empty picture, or one beyond the signed 16-bit coordinates, cannot be fetched.
+    if (header.width == 0 || header.height == 0) return -1;
+    if (header.width > TARGA_MAX_SIDE || header.height > TARGA_MAX_SIDE) return -1;
+    return 0;
+}
+
+int ClosePicture() {
+    PictureOpen = OFF;
+    CloseHandle(&ThePicture.file);
+    DosDelete("viro.bak");
+    return 0;
+}
+
+int ProbePicture(const char* path) {
+    // The probe reads the file the reader will open, ".TGA" rule included.
+    char name[PATHLENGTH + 1 + 4];
+    ReaderName(path, name);
+    int handle = -1;
+    if (ReadTargaHeader(name, &handle, &ProbeHeader) == -1) {
+        CloseHandle(&handle);
+        return -2;
+    }
+    CloseHandle(&handle);
+
+    PictureRect = {0, 0, static_cast<int16_t>(ProbeHeader.width - 1),
+                   static_cast<int16_t>(ProbeHeader.height - 1)};
+    ComputeWholeRect();
+    ResetViewRect();
+    ResetSampleRect();
+
+    if (FitsFrame(ProbeHeader)) return Settings.card_enabled;
+    if (!Settings.card_enabled || Settings.batch_run) return 0;
+    int answer = AskOversize();
+    if (answer == -3) return -3;
+    if (answer == -1) ComputePreviewScale();  // also sets PreviewMode
+    return 0;
+}
+
+int OpenTargaReader() {
+    if (SelectedPicture == -1) return -1;
+    Picture& p = ThePicture;
+    p.map_bytes = 0;
+    p.use_map = OFF;
+    p.rle = OFF;
+    if (PictureOpen) ClosePicture();
+
+    char name[PATHLENGTH + 1 + 4];
+    ReaderName(PicturePath, name);
+    TargaHeader& h = p.header;
+    if (ReadTargaHeader(name, &p.file, &h) == -1) return -1;
+    if (CheckTargaHeader(h) == -1) {
+        CloseHandle(&p.file);
+        return -2;
+    }
+
+    p.bytes_per_pixel = static_cast<int16_t>((h.pixel_depth + 7) / 8);
+    p.map_entry_bytes = static_cast<int16_t>((h.color_map_entry_bits + 7) / 8);
+    p.map_bytes = static_cast<int32_t>(h.color_map_length) * p.map_entry_bytes;
+    const long map_start = TARGA_HEADER_BYTES + h.id_length;
+    const long pixels_start = map_start + p.map_bytes;
+
+    if (h.color_map_type == 1 && p.map_bytes <= 768) {
+        // Entry k lands at slot k; whatever would fall past the buffer is left unread.
+        long slot = static_cast<long>(h.color_map_first) * p.map_entry_bytes;
+        if (slot < COLOR_MAP_BYTES) {
+            long fit = COLOR_MAP_BYTES - slot;
+            long count = p.map_bytes < fit ? p.map_bytes : fit;
+            DosSeek(p.file, map_start, SEEK_SET);
+            DosRead(p.file, ColorMap + slot, static_cast<unsigned>(count));
+        }
+    } else if (h.color_map_type == 1) {
+        for (int i = 0; i < 256; ++i) std::memset(ColorMap + 3 * i, i, 3);
+    }
+    // The length fields are honoured even when no colour map is announced.
+    DosSeek(p.file, pixels_start, SEEK_SET);
+
+    p.use_map = (h.image_type == 1 && p.map_bytes <= 1024) || h.image_type == 9 ? ON : OFF;
+    p.rle = h.image_type > 8 ? ON : OFF;
+
+    // A 24-bit pair is widened to 4-byte slots in place, so the pair holds 4 bytes a pixel.
+    const int32_t slot_bytes = p.bytes_per_pixel == 3 ? 4 : p.bytes_per_pixel;
+    SizeRowPair(2 * static_cast<int32_t>(h.width) * slot_bytes);
+    Source.pair_pixels = 2 * h.width;
+    Source.pair_bytes = 2 * h.width * p.bytes_per_pixel;
+    Source.first_row = 0;
+    Source.last_row = 1;
+    p.max_x = static_cast<int16_t>(h.width - 1);
+    p.max_y = static_cast<int16_t>(h.height - 1);
+
+    if (p.rle) {
+        if (SetUpRle(p.file, p.bytes_per_pixel) == -1) {
+            CloseHandle(&p.file);
+            return -2;
+        }
+        PictureOpen = ON;
+        if (Decompress() != 0) {
+            ReleaseRle();
+            return -2;
+        }
+        ReleaseRle();
+    }
+
+    ReadNextPair();
+    Source.first_row = 0;
+    Source.last_row = 1;
+    return 0;
+}
+
+int OpenPicture(const char* path) {
+    HideMouse();
+    BaseScale = 1.0;
+    ViewScale = 1.0;
+    InitViewGeometry();
+    PictureInBoard = Settings.card_enabled;
+    PreviewMode = OFF;
+
+    int16_t r = static_cast<int16_t>(ProbePicture(path));
+    PictureInBoard = r;
+    if (r == -2) {
+        PictureRectToFrame();
+        PictureInBoard = Settings.card_enabled;
+        return -1;
+    }
+    if (r == -3) {
+        PictureInBoard = Settings.card_enabled;
+        return -3;
+    }
+
+    int result;
+    if (r != 0) {
+        FillFrame(0);
+        if (LoadBoardFile(path) != 0) return -1;
+        result = 0;
+    } else {
+        CopyText(PicturePath, path, PATHLENGTH + 1);
+        result = OpenTargaReader();
+        PictureRect.left = 0;
+        PictureRect.top = 0;
+        ResetViewRect();
+        ResetSampleRect();
+        if (Settings.card_enabled && PreviewMode) {
+            FillFrame(0);
+            DrawPreview();
+        }
+    }
+
+    ComputeWholeRect();
+    ResetCropRect();
+    SpotFromCrop();
+    CropFrame.left = -1;
+    Settings.crop = OFF;
+    ShowCrop();
+    SpotFrame.left = -1;
+    Settings.spot_meter = OFF;
+    ShowSpotMeter();
+    ShowMouse();
+    MouseLeftPresses();  // discards the presses counted so far
+    return result;
+}
