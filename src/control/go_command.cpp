@@ -1,0 +1,154 @@
+#include "control/go_command.h"
+
+#include "control/settings.h"
+#include "control/startup.h"
+#include "output/gif_writer.h"
+#include "output/pcx_writer.h"
+#include "output/pik_writer.h"
+#include "palette/palette_adjust.h"
+#include "picture/targa.h"
+#include "platform/console.h"
+#include "platform/frontend.h"
+#include "platform/keycodes.h"
+#include "platform/toolkit.h"
+#include "render/error_diffusion.h"
+#include "render/render_driver.h"
+#include "render/view_geometry.h"
+#include "ui/browser.h"
+#include "ui/control_screen.h"
+#include "ui/crop_spot.h"
+#include "ui/input_loop.h"
+#include "ui/output_name.h"
+#include "ui/text_services.h"
+
+namespace {
+constexpr int16_t SAVE_NOW = 99;
+constexpr int GO_X = 69 * 8, GO_Y = 22 * 8;
+
+struct AdjustmentKey {
+    uint8_t scan;
+    int16_t hue, saturation, value;
+};
+constexpr AdjustmentKey AdjustmentKeys[] = {
+    {0x3B, -1, 0, 0},   // F1
+    {0x3C, +1, 0, 0},   // F2
+    {0x68, -24, 0, 0},  // Alt+F1
+    {0x69, +24, 0, 0},  // Alt+F2
+    {0x3D, 0, -1, 0},   // F3
+    {0x3E, 0, +1, 0},   // F4
+    {0x6A, 0, -99, 0},  // Alt+F3
+    {0x6B, 0, +99, 0},  // Alt+F4
+    {0x3F, 0, 0, -1},   // F5
+    {0x40, 0, 0, +1},   // F6
+    {0x6C, 0, 0, -99},  // Alt+F5
+    {0x6D, 0, 0, +99},  // Alt+F6
+};
+constexpr uint8_t SCAN_NEGATIVE = 0x41;  // F7
+constexpr uint8_t SCAN_RESTORE = 0x44;   // F10
+
+void SaveScreen() {
+    switch (Settings.output_format) {
+        case FORMAT_PIK: {
+            int m = Settings.display_mode;
+            if (m == 0 || m == 1 || m == 10) SaveVideoMemoryPik(OutputName);
+            else SaveScreenPik(OutputName);
+            break;
+        }
+        case FORMAT_PCX: SavePcx(OutputName); break;
+        case FORMAT_GIF:
+            if (SaveGif(OutputName) != 0) {
+                ConsolePrintf("problem saving GIF file");
+                GetKey();
+            }
+            break;
+        default: break;
+    }
+}
+
+void MouseFunction(int16_t ax, int16_t bx, int16_t cx, int16_t dx) { MouseCall(&ax, &bx, &cx, &dx); }
+}  // namespace
+
+bool PaletteAdjustmentKey(uint8_t scan) {
+    for (const AdjustmentKey& k : AdjustmentKeys)
+        if (k.scan == scan) {
+            AdjustPalette(k.hue, k.saturation, k.value);
+            return true;
+        }
+    if (scan == SCAN_NEGATIVE) {
+        NegativeOn = NegativeOn ? OFF : ON;
+        AdjustPalette(0, 0, 0);
+        return true;
+    }
+    if (scan == SCAN_RESTORE) {
+        RestorePalette();
+        return true;
+    }
+    return false;
+}
+
+uint8_t ViewingLoop(bool adjust) {
+    for (;;) {
+        PlatformIdle();
+        uint8_t scan = 0, ch = 0;
+        if (MouseLeftPresses() > 0) {
+            scan = SCAN_INS;
+        } else if (KeyAvailable(&ch, &scan)) {
+            FlushKeys();
+        }
+        if (adjust && ch == 0 && scan != 0 && PaletteAdjustmentKey(scan)) continue;
+        if (scan == SCAN_INS || ch == 27 || ch == 'A' || ch == 'a' || ch == 'S' || ch == 's') return ch;
+    }
+}
+
+int GoCommand() {
+    HideMouse();
+    MouseLeftPresses();
+    if ((!PictureInBoard && SelectedPicture == -1) || !OutputNameValid) {
+        Beep();
+        WriteText(23, 1, 0, "               No Output Name!               ", 15, 4);
+        Delay(25);
+        ShowOutputName();
+        return -1;
+    }
+    if (Settings.spot_meter) EraseFrame(&SpotFrame);
+    if (Settings.crop) EraseFrame(&CropFrame);
+    ResetErrorRows();
+    FlushKeys();
+
+    int16_t result = RenderPicture();
+    uint8_t ending = 0;
+    if (result == 0) {
+        Beep();
+        int m = Settings.display_mode;
+        if (m >= 5 && m <= 9) {
+            BeginPaletteAdjustment();
+            ending = ViewingLoop(true);
+        } else {
+            ending = ViewingLoop(false);
+        }
+    }
+    if (ending == 'S' || ending == 's' || result == SAVE_NOW) SaveScreen();
+
+    ViewScale = BaseScale;  // undo the POSTAGE STAMP division of the rendering
+    if (Settings.crop) DrawFrame(CropRect.left, CropRect.top, CropRect.right, CropRect.bottom, &CropFrame);
+    if (Settings.spot_meter) DrawFrame(SpotRect.left, SpotRect.top, SpotRect.right, SpotRect.bottom, &SpotFrame);
+    FlushKeys();
+    if (Settings.color_option == OPTIMIZE_PALETTE) Settings.optimize_palette = ON;
+
+    RestoreTextMode();
+    PaintControlScreen();
+    DrawPathField();
+    DrawPictureList();
+    ShowOutputName();
+
+    if (Settings.has_mouse) {
+        MouseFunction(0, 0, 0, 0);
+        MouseFunction(10, 0, 0x0000, 0x7F18);
+        MouseFunction(4, 0, GO_X, GO_Y);
+        SetMouseLimits();
+        MouseLeftPresses();
+    } else {
+        DrawKeyboardPointer(GO_X, GO_Y);
+    }
+    return 0;
+}
