@@ -1,7 +1,15 @@
-// Pixel access on the Screen of the current display mode.
+// Pixel access on the Screen of the current display mode: per-mode dispatch, the EGA planar
+// write, the banked super-VGA window and the Hercules interleave, over the in-memory adapter.
 #pragma once
 #include <cstdint>
 
-void WritePixel(int16_t x, int16_t y, uint16_t value);
-uint16_t ReadPixel(int16_t x, int16_t y);
-void SelectBank(int bank);
+void WritePixel(int16_t x, int16_t y, uint16_t value);  // outside the Screen: dropped
+uint16_t ReadPixel(int16_t x, int16_t y);               // outside the Screen: 0
+void SelectBank(int bank);  // the 64 KiB window of Settings.expanded_vga, banks 0..7
+
+// The address arithmetic of the adapters (what WritePixel and ReadPixel program).
+uint16_t PlanarOffset(int16_t x, int16_t y);   // byte in segment A000h, 80 bytes a row
+uint8_t PlanarMask(int16_t x);                 // graphics controller bit mask
+uint32_t BankedAddress(int16_t x, int16_t y);  // linear; bank = /65536, offset = mod 65536
+uint16_t HerculesOffset(int16_t x, int16_t y); // byte in segment B000h
+int HerculesBit(int16_t x);                    // bit of that byte, 7 = leftmost

@@ -1,0 +1,110 @@
+// Pixel access per adapter. The register protocols go through the port services so that
+// they can be checked; the pixel itself lives in the adapter's in-memory raster.
+#include "display/pixel_access.h"
+
+#include "control/settings.h"
+#include "display/video_modes.h"
+#include "platform/video.h"
+
+namespace {
+
+// Ports of the EGA/VGA and the chipsets.
+constexpr uint16_t SEQ_INDEX = 0x3C4, SEQ_DATA = 0x3C5;
+constexpr uint16_t GC_INDEX = 0x3CE, GC_DATA = 0x3CF;
+constexpr uint16_t MISC_READ = 0x3CC, MISC_WRITE = 0x3C2;
+constexpr uint16_t TSENG_SEGMENT = 0x3CD;
+
+// Write mode 2 under a one-bit mask: the four planes take bits 0..3 of the value.
+inline void PlanarWrite(int16_t x, int16_t y, uint16_t value) {
+    PortOut(GC_INDEX, 5);
+    PortOut(GC_DATA, 2);
+    PortOut(GC_INDEX, 8);
+    PortOut(GC_DATA, PlanarMask(x));
+    // The latch read and the masked store land on the raster.
+    VideoPutPixel(x, y, static_cast<uint8_t>(value & 0x0F));
+    PortOut(GC_INDEX, 5);
+    PortOut(GC_DATA, 0);
+    PortOut(GC_INDEX, 8);
+    PortOut(GC_DATA, 0xFF);
+}
+
+inline bool KnownChipset() {
+    return Settings.expanded_vga >= 0 && Settings.expanded_vga <= 2;
+}
+
+}  // namespace
+
+uint16_t PlanarOffset(int16_t x, int16_t y) {
+    return static_cast<uint16_t>(80 * y + x / 8);
+}
+
+uint8_t PlanarMask(int16_t x) { return static_cast<uint8_t>(0x80 >> (x & 7)); }
+
+uint32_t BankedAddress(int16_t x, int16_t y) {
+    return static_cast<uint32_t>(static_cast<int32_t>(Screen.row_bytes) * y + x);
+}
+
+uint16_t HerculesOffset(int16_t x, int16_t y) {
+    return static_cast<uint16_t>(0x2000 * (y % 4) + 90 * (y / 4) + x / 8);
+}
+
+int HerculesBit(int16_t x) { return 7 - (x & 7); }
+
+void SelectBank(int bank) {
+    switch (Settings.expanded_vga) {
+        case 0: {  // Video7: bit 0 in F9h, bit 1 in the page bit of misc output, bit 2 in F6h
+            PortOut(SEQ_INDEX, 0xF9);
+            PortOut(SEQ_DATA, static_cast<uint8_t>(bank & 1));
+            uint8_t misc = static_cast<uint8_t>((PortIn(MISC_READ) & ~0x20) | ((bank & 2) << 4));
+            PortOut(MISC_WRITE, misc);
+            PortOut(SEQ_INDEX, 0xF6);
+            uint8_t f6 = static_cast<uint8_t>((PortIn(SEQ_DATA) & 0xF0) | ((bank & 4) ? 0x05 : 0x00));
+            PortOut(SEQ_DATA, f6);
+            break;
+        }
+        case 1:  // Tseng: the same segment for reading and writing
+            PortOut(TSENG_SEGMENT, static_cast<uint8_t>(bank | 0x40));
+            break;
+        case 2:  // Paradise: only banks 0..4 are told apart
+            PortOut(GC_INDEX, 0x09);
+            PortOut(GC_DATA, static_cast<uint8_t>(bank < 4 ? bank << 4 : 0x40));
+            break;
+        default:
+            break;
+    }
+}
+
+void WritePixel(int16_t x, int16_t y, uint16_t value) {
+    switch (Settings.display_mode) {
+        case 0: case 1: case 2: case 6:  // video BIOS write pixel, AL = value AND 0Fh
+            VideoPutPixel(x, y, static_cast<uint8_t>(value & 0x0F));
+            break;
+        case 3: case 4:
+            PlanarWrite(x, y, value);
+            break;
+        case 5:
+            VideoPutPixel(x, y, static_cast<uint8_t>(value));
+            break;
+        case 7: case 8: case 9:
+            if (KnownChipset()) SelectBank(static_cast<int>(BankedAddress(x, y) >> 16));
+            VideoPutPixel(x, y, static_cast<uint8_t>(value));
+            break;
+        case 10:
+            VideoPutPixel(x, y, static_cast<uint8_t>(value & 1));
+            break;
+        default:
+            break;
+    }
+}
+
+uint16_t ReadPixel(int16_t x, int16_t y) {
+    switch (Settings.display_mode) {
+        case 7: case 8: case 9:
+            if (KnownChipset()) SelectBank(static_cast<int>(BankedAddress(x, y) >> 16));
+            return VideoGetPixel(x, y);
+        case 10:
+            return VideoGetPixel(x, y) & 1;
+        default:
+            return VideoGetPixel(x, y);
+    }
+}

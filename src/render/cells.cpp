@@ -1,0 +1,104 @@
+// Pattern dithering and pixel output.
+#include "render/cells.h"
+
+#include "display/pixel_access.h"
+#include "picture/pixel_fetch.h"
+#include "platform/console.h"
+#include "render/render_driver.h"
+#include "render/view_geometry.h"
+
+const uint8_t HercPatterns[7][6] = {
+    {0, 0, 0, 0, 0, 0},
+    {1, 0, 0, 0, 0, 0},
+    {1, 1, 0, 0, 0, 0},
+    {1, 1, 1, 0, 0, 0},
+    {1, 1, 1, 1, 0, 0},
+    {1, 1, 1, 1, 1, 0},
+    {1, 1, 1, 1, 1, 1},
+};
+
+namespace {
+
+// A cell layout: width x height pixels, and per row mod 3 the entry of each pixel, written
+// row by row, left to right.
+struct CellLayout {
+    int8_t width, height;
+    int8_t entry[3][8];
+};
+
+constexpr CellLayout LAYOUT_1 = {1, 1, {{0}, {0}, {0}}};
+constexpr CellLayout LAYOUT_2 = {2, 1, {{0, 1}, {1, 0}, {0, 1}}};
+constexpr CellLayout LAYOUT_3 = {3, 1, {{0, 1, 2}, {2, 1, 0}, {2, 0, 1}}};
+constexpr CellLayout LAYOUT_4 = {2, 2, {{2, 3, /**/ 0, 1}, {0, 1, /**/ 2, 3}, {3, 2, /**/ 1, 0}}};
+constexpr CellLayout LAYOUT_6 = {3, 2, {{0, 4, 2, /**/ 3, 1, 5},
+                                         {4, 0, 2, /**/ 1, 5, 3},
+                                         {4, 2, 0, /**/ 3, 1, 5}}};
+constexpr CellLayout LAYOUT_8 = {4, 2, {{0, 2, 4, 6, /**/ 7, 5, 1, 3},
+                                         {0, 2, 4, 6, /**/ 7, 5, 1, 3},
+                                         {0, 2, 4, 6, /**/ 7, 5, 1, 3}}};
+
+const CellLayout* LayoutOf(int type) {
+    switch (type) {
+        case 1: return &LAYOUT_1;
+        case 2: return &LAYOUT_2;
+        case 3: return &LAYOUT_3;
+        case 4: return &LAYOUT_4;
+        case 6: return &LAYOUT_6;
+        case 8: return &LAYOUT_8;
+        default: return nullptr;
+    }
+}
+
+inline void Split(Rgb15 c, int* r, int* g, int* b) {
+    *r = (c >> 10) & 0x1F;
+    *g = (c >> 5) & 0x1F;
+    *b = c & 0x1F;
+}
+
+}  // namespace
+
+void SamplePixels(int kind, uint8_t* r, uint8_t* g, uint8_t* b, int16_t x, int16_t y) {
+    int r1, g1, b1;
+    if (kind == 1) {
+        Split(FetchPixel(x, y), &r1, &g1, &b1);
+        *r = static_cast<uint8_t>(2 * r1);
+        *g = static_cast<uint8_t>(2 * g1);
+        *b = static_cast<uint8_t>(2 * b1);
+    } else if (kind == 2) {
+        int r2, g2, b2;
+        Split(FetchPixel(x, y), &r1, &g1, &b1);
+        Split(FetchPixel(static_cast<int16_t>(x + 1), y), &r2, &g2, &b2);
+        *r = static_cast<uint8_t>(r1 + r2);
+        *g = static_cast<uint8_t>(g1 + g2);
+        *b = static_cast<uint8_t>(b1 + b2);
+    } else {
+        ConsolePrintf("Error in number of pixels to read\n");
+    }
+    ApplyBrightness(r, g, b);
+}
+
+void CgaCell(int n, uint8_t r, uint8_t g, uint8_t b, uint8_t* cell) {
+    static constexpr uint8_t THRESHOLDS_2[2] = {11, 21};
+    static constexpr uint8_t THRESHOLDS_3[3] = {8, 16, 24};
+    (void)b;  // blue has no threshold on the CGA palettes
+    if (n != 2 && n != 3) return;
+    const uint8_t* t = n == 2 ? THRESHOLDS_2 : THRESHOLDS_3;
+    for (int i = 0; i < n; ++i)
+        cell[i] = static_cast<uint8_t>((r > t[i] ? 2 : 0) + (g > t[i] ? 1 : 0));
+}
+
+void WriteCell(int16_t* cursor_x, int16_t row, const uint8_t* cell, int type) {
+    const CellLayout* layout = LayoutOf(type);
+    if (!layout) return;
+    // The period code took row % 3 of a signed row; rows below 0 take the row-0 arrangement
+    // (their pixels are off the screen unless the cell reaches row 0).
+    int phase = row % 3;
+    if (phase < 0) phase = 0;
+    const int8_t* e = layout->entry[phase];
+    const int16_t x0 = *cursor_x;
+    for (int dy = 0; dy < layout->height; ++dy)
+        for (int dx = 0; dx < layout->width; ++dx)
+            WritePixel(static_cast<int16_t>(x0 + dx), static_cast<int16_t>(row + dy),
+                       PixelValueMap[cell[*e++]]);
+    *cursor_x = static_cast<int16_t>(x0 + layout->width);
+}

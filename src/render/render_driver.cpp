@@ -1,0 +1,107 @@
+// The render driver: view, toolkit display type, pixel-value map and colour cache around
+// the mode renderer of the selected display mode.
+#include "render/render_driver.h"
+
+#include <cstring>
+
+#include "control/settings.h"
+#include "palette/vga_dac.h"
+#include "picture/capture.h"
+#include "platform/pcx_toolkit.h"
+#include "platform/toolkit.h"
+#include "render/error_diffusion.h"
+#include "render/row_renderers.h"
+#include "render/view_geometry.h"
+#include "ui/text_services.h"
+
+const DisplayModeInfo DisplayModes[DISPLAY_MODES] = {
+    //  label             adapter      width height colours
+    {" 320x200 ",      "CGA",       320, 200, 4},
+    {" 640x200-BW ",   "CGA",       640, 200, 2},
+    {" 320x200 ",      "EGA",       320, 200, 16},
+    {" 640x200 ",      "EGA",       640, 200, 16},
+    {" 640x350 ",      "EGA",       640, 350, 16},
+    {" 320x200x256 ",  "VGA",       320, 200, 256},
+    {" 640x480x16 ",   "VGA",       640, 480, 16},
+    {" 640x400 ",      "super-VGA", 640, 400, 256},
+    {" 640x480 ",      "super-VGA", 640, 480, 256},
+    {" 800x600 ",      "super-VGA", 800, 600, 256},
+    {" HERC ",         "Hercules",  720, 348, 2},
+};
+
+RenderCursorRecord RenderCursor;
+uint16_t PixelValueMap[256] = {
+#define R16(b) b, b + 1, b + 2, b + 3, b + 4, b + 5, b + 6, b + 7, \
+               b + 8, b + 9, b + 10, b + 11, b + 12, b + 13, b + 14, b + 15
+    R16(0), R16(16), R16(32), R16(48), R16(64), R16(80), R16(96), R16(112),
+    R16(128), R16(144), R16(160), R16(176), R16(192), R16(208), R16(224), R16(240),
+#undef R16
+};
+
+namespace {
+
+// Toolkit display types per mode; columns Video7, Tseng, Paradise.
+constexpr int8_t PCX_TYPES[DISPLAY_MODES][3] = {
+    {0, 0, 0},     // CGA 320 x 200, 4 colours
+    {1, 1, 1},     // CGA 640 x 200, 2 colours
+    {2, 2, 2},     // EGA 320 x 200, 16 colours
+    {3, 3, 3},     // EGA 640 x 200, 16 colours
+    {5, 5, 5},     // EGA 640 x 350, 16 colours
+    {8, 8, 8},     // VGA 320 x 200, 256 colours
+    {7, 7, 7},     // VGA 640 x 480, 16 colours
+    {19, -1, 16},  // 640 x 400, 256 colours: Video7, -, Paradise
+    {20, 12, 17},  // 640 x 480, 256 colours
+    {21, 13, -1},  // 800 x 600, 256 colours: Video7, Tseng, -
+    {9, 9, 9},     // Hercules 720 x 348, 2 colours
+};
+
+// Modes whose pixels are always written unshuffled.
+bool IdentityMap(int mode) {
+    switch (mode) {
+        case 0: case 1: case 5: case 7: case 10: return true;
+        case 4: case 6: return Settings.color_option == OPTIMIZE_PALETTE;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+int PcxDisplayType(int mode, int chipset) {
+    if (mode < 0 || mode >= DISPLAY_MODES) return -1;
+    if (mode >= 7 && mode <= 9 && (chipset < 0 || chipset > 2)) return -1;
+    return PCX_TYPES[mode][chipset >= 0 && chipset <= 2 ? chipset : 0];
+}
+
+int16_t RenderPicture() {
+    const int mode = Settings.display_mode;
+    FlushKeys();
+    ResetViewRect();
+    PrepareView();
+    if (Settings.view_size == 2) ViewScale /= StampFraction;
+
+    int type = PcxDisplayType(mode, Settings.expanded_vga);
+    if (type >= 0) PcxSetDisplay(type);
+
+    uint16_t saved_map[16];
+    std::memcpy(saved_map, PixelValueMap, sizeof saved_map);
+    if (IdentityMap(mode))
+        for (int i = 0; i < 16; ++i) PixelValueMap[i] = static_cast<uint16_t>(i);
+
+    std::memset(ColorCache, 0, sizeof ColorCache);  // bit 15 clear: no entry is valid
+
+    int16_t result = 0;
+    if (mode >= 0 && mode < DISPLAY_MODES) result = ModeRenderers[mode]();
+
+    if (mode >= 5 && mode <= 9 && Settings.color_option == VGA_SAVE_DAC) SavePaletteWithPrompt();
+
+    std::memcpy(PixelValueMap, saved_map, sizeof saved_map);
+
+    FlushKeys();
+    ShowMouse();
+    if (Settings.has_mouse) {
+        int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+        MouseCall(&ax, &bx, &cx, &dx);
+    }
+    HideMouse();
+    return result;
+}
