@@ -13,9 +13,6 @@
 char OutputName[PATHLENGTH + 1 + 13];
 int16_t OutputNameValid = OFF;
 
-// Until the control screen's format box lands, NextOutputFormat redraws it only if present.
-extern void ShowOutputFormat() __attribute__((weak));
-
 namespace {
 
 constexpr int NAME_ROW = 23, NAME_COLUMN = 1, NAME_CELLS = 45, NAME_TYPED = 41;
@@ -94,7 +91,7 @@ void FixOutputExtension() {
 
 void NextOutputFormat() {
     Settings.output_format = static_cast<int16_t>((FormatIndex() + 1) % 3);
-    if (ShowOutputFormat) ShowOutputFormat();
+    ShowOutputFormat();
     FixOutputExtension();
     ShowOutputName();
     // A directory is no name to write to: only an existing file makes the name valid.
