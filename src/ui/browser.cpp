@@ -341,8 +341,10 @@ void EditPath(int edit) {
         DrawPathField();
         char search[PATHLENGTH + 1 + 4];
         DosFindData found;
-        bool exists = JoinPath(search, sizeof search, path, "*.*") &&
-                      FindFirst(search, DOS_ATTR_DIRECTORY, &found) == 0;
+        // The host lists no "." and ".." entries, so an empty directory exists as well.
+        bool exists = (JoinPath(search, sizeof search, path, "*.*") &&
+                       FindFirst(search, DOS_ATTR_DIRECTORY, &found) == 0) ||
+                      (path[0] && DosIsDirectory(path));
         if (!exists) {
             ShowFieldError(PATH_ROW, PATH_COLUMN, "      Path Not Found         ");
             DrawPathField();
