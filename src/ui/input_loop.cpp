@@ -1,0 +1,227 @@
+#include "ui/input_loop.h"
+
+#include "control/go_command.h"
+#include "control/settings.h"
+#include "control/startup.h"
+#include "palette/ega_shuffle.h"
+#include "picture/capture.h"
+#include "picture/targa.h"
+#include "platform/frontend.h"
+#include "platform/keycodes.h"
+#include "platform/toolkit.h"
+#include "ui/browser.h"
+#include "ui/control_screen.h"
+#include "ui/crop_spot.h"
+#include "ui/help_shell.h"
+#include "ui/output_name.h"
+#include "ui/text_services.h"
+
+int16_t PointerX = 24, PointerY = 24;
+
+namespace {
+constexpr int MAX_X = 632, MAX_Y = 192;
+
+struct SavedCell {
+    bool valid;
+    int row, col;
+    uint8_t ch, attr;
+};
+SavedCell PointerCell = {false, 0, 0, 0, 0};
+
+void MoveMouseTo(int x, int y) {
+    int16_t ax = 4, bx = 0, cx = static_cast<int16_t>(x), dx = static_cast<int16_t>(y);
+    MouseCall(&ax, &bx, &cx, &dx);
+}
+
+// Function 3: position and buttons.
+int16_t ReadMouse(int16_t* x, int16_t* y) {
+    int16_t ax = 3, bx = 0, cx = 0, dx = 0;
+    MouseCall(&ax, &bx, &cx, &dx);
+    *x = cx;
+    *y = dx;
+    return bx;
+}
+
+int16_t Clamp(int v, int lo, int hi) { return static_cast<int16_t>(v < lo ? lo : (v > hi ? hi : v)); }
+
+void Click(int x, int y, int source) {
+    if (PaletteScreenActive) PaletteScreenClick(x, y);
+    else DispatchClick(x, y, source);
+}
+
+void SetBrightColumn(int column) {
+    Settings.bright_column = Clamp(column, 3, 23);
+    Settings.bright_adjustment = static_cast<int16_t>(2 * Settings.bright_column - 26);
+}
+
+// The key word of the next key, idling while none waits.
+uint16_t WaitKeyWord() {
+    while (!KeyAvailable(nullptr, nullptr)) PlatformIdle();
+    return GetKeyWord();
+}
+}  // namespace
+
+void DrawKeyboardPointer(int x, int y) {
+    int row = y / 8, col = x / 8;
+    uint8_t cell[2];
+    ReadScreen(row, col, 1, cell);
+    PointerCell = {true, row, col, cell[0], cell[1]};
+    const char pointer[2] = {static_cast<char>(KEYBOARD_POINTER), '\0'};
+    WriteText(row, col, 0, pointer, 0, 7);
+}
+
+void MoveKeyboardPointer(int x, int y) {
+    if (PointerCell.valid) {
+        // A field redrawn under the pointer has already replaced it; putting the old cell back
+        // would show a stale value.
+        uint8_t cell[2];
+        ReadScreen(PointerCell.row, PointerCell.col, 1, cell);
+        if (cell[0] == KEYBOARD_POINTER && cell[1] == 0x70) {
+            const char text[2] = {static_cast<char>(PointerCell.ch), '\0'};
+            WriteText(PointerCell.row, PointerCell.col, 1, text, PointerCell.attr & 15, PointerCell.attr >> 4);
+        }
+    }
+    DrawKeyboardPointer(x, y);
+}
+
+void ControlLoop() {
+    CursorHidden();
+    HideMouse();
+    PointerX = 24;
+    PointerY = 24;
+    if (!Settings.has_mouse) DrawKeyboardPointer(PointerX, PointerY);
+    for (;;) {
+        PlatformIdle();
+        if (KeyAvailable(nullptr, nullptr)) {
+            int x = PointerX, y = PointerY;
+            switch (GetKey()) {
+                case SCAN_INS: Click(PointerX, PointerY, SOURCE_KEYBOARD); break;
+                case SCAN_HOME: x -= 8, y -= 8; break;
+                case SCAN_UP: y -= 8; break;
+                case SCAN_PGUP: x += 8, y -= 8; break;
+                case SCAN_LEFT: x -= 8; break;
+                case SCAN_RIGHT: x += 8; break;
+                case SCAN_END: x -= 8, y += 8; break;
+                case SCAN_DOWN: y += 8; break;
+                case SCAN_PGDN: x += 8, y += 8; break;
+                default: break;
+            }
+            PointerX = Clamp(x, 0, MAX_X);
+            PointerY = Clamp(y, 0, MAX_Y);
+            if (Settings.has_mouse) MoveMouseTo(PointerX, PointerY);
+            else MoveKeyboardPointer(PointerX, PointerY);
+        } else if (Settings.has_mouse) {
+            ReadMouse(&PointerX, &PointerY);
+            if (MouseLeftPresses() > 0) Click(PointerX, PointerY, SOURCE_MOUSE);
+            ShowMouse();
+        }
+    }
+}
+
+namespace {
+// The click being dispatched, for the actions that need more than the field.
+struct ClickRecord {
+    int x, y, source;
+};
+ClickRecord TheClick;
+
+bool PictureViewable() { return PictureInBoard || PreviewMode; }
+bool PaletteBoxActive() {
+    int m = Settings.display_mode;
+    return m == 2 || m == 3 || m == 4 || m == 6;
+}
+bool BoardHoldsPicture() { return PictureInBoard != 0; }
+
+void OpenPaletteChoice(int) {
+    if (!Settings.has_mouse) DrawKeyboardPointer(TheClick.x, TheClick.y);
+    OpenPaletteScreen();
+}
+
+// The fields in the order they are tested; the first that holds the cell and whose condition
+// holds runs its action. A: the pointer is left as the action left it; B: the keyboard
+// pointer is drawn again, because the action repainted the screen under it.
+struct FieldAction {
+    int field;
+    bool (*condition)();
+    void (*action)(int field);
+    char then;
+};
+constexpr FieldAction FieldActions[] = {
+    {FIELD_PICTURE_PATH, nullptr, [](int) { EditPath(-1); }, 'A'},
+    {FIELD_UP_ARROW, nullptr, [](int) { ScrollUp(); }, 'A'},
+    {FIELD_DOWN_ARROW, nullptr, [](int) { ScrollDown(); }, 'A'},
+    {FIELD_PICTURES, nullptr, [](int) { SelectRow(TheClick.y / 8); }, 'B'},
+    {FIELD_NAME_BOX, nullptr, [](int) { TypeName(); }, 'B'},
+    {FIELD_OUTPUT_NAME, nullptr, [](int) { EditOutputName(); }, 'B'},
+#define MODE_BUTTON(m) {FIELD_MODE_0 + m, nullptr, [](int) { SelectDisplayMode(m); }, 'B'}
+    MODE_BUTTON(0), MODE_BUTTON(1), MODE_BUTTON(2), MODE_BUTTON(3), MODE_BUTTON(4), MODE_BUTTON(5),
+    MODE_BUTTON(6), MODE_BUTTON(7), MODE_BUTTON(8), MODE_BUTTON(9), MODE_BUTTON(10),
+#undef MODE_BUTTON
+    {FIELD_EXPANDED_VGA, nullptr, [](int) { CycleExpandedVga(); }, 'B'},
+    {FIELD_PATTERN, nullptr, [](int) { CyclePattern(); }, 'B'},
+    {FIELD_BRIGHTNESS, nullptr, [](int) { BrightnessSlider(TheClick.source); }, 'A'},
+    {FIELD_DIFFUSION, nullptr, [](int) { CycleDiffusion(); }, 'A'},
+    {FIELD_VIEW_SIZE, nullptr, [](int) { CycleViewSize(); }, 'B'},
+    {FIELD_SPOT_METER, PictureViewable, [](int) { ToggleSpotMeter(); }, 'B'},
+    {FIELD_CROP, PictureViewable, [](int) { ToggleCrop(); }, 'B'},
+    {FIELD_EGA_PALETTE, PaletteBoxActive, OpenPaletteChoice, 'B'},
+    {FIELD_COLOR_OPTION, nullptr, [](int) { CycleColorOption(); }, 'B'},
+    {FIELD_OUTPUT_FORMAT, nullptr, [](int) { NextOutputFormat(); }, 'B'},
+    {FIELD_GRAB, BoardHoldsPicture, [](int) { Grab(); }, 'A'},
+    {FIELD_GO, nullptr, [](int) { GoCommand(); }, 'A'},
+    {FIELD_SHELL, nullptr, [](int) { RunShell(); }, 'A'},
+    {FIELD_HELP, nullptr, [](int) { ShowHelp(); }, 'A'},
+    {FIELD_EXIT, nullptr, [](int) { Shutdown(); }, 'A'},
+};
+}  // namespace
+
+void DispatchClick(int x, int y, int source) {
+    int row = y / 8, col = x / 8;
+    HideMouse();
+    WriteText(19, 6, 0, "              ", 0, 7);
+    TheClick = {x, y, source};
+    for (const FieldAction& f : FieldActions) {
+        if (!InField(f.field, row, col) || (f.condition && !f.condition())) continue;
+        f.action(f.field);
+        if (f.then == 'B' && !Settings.has_mouse) DrawKeyboardPointer(x, y);
+        MouseLeftPresses();
+        CursorHidden();
+        ShowMouse();
+        return;
+    }
+}
+
+void BrightnessSlider(int source) {
+    FlushKeys();
+    if (source == SOURCE_KEYBOARD) {
+        int move = 0;
+        for (;;) {
+            SetBrightColumn(Settings.bright_column + move);
+            ShowBrightness();
+            uint16_t word = WaitKeyWord();
+            uint8_t ch = static_cast<uint8_t>(word & 0xFF), scan = static_cast<uint8_t>(word >> 8);
+            int value = (ch == 0 || ch == 0xE0) ? scan : ch;
+            move = 0;
+            if (value == SCAN_INS) break;
+            if (ch == 0 || ch == 0xE0) {  // character keys do not move the marker
+                if (scan == SCAN_LEFT) move = -1;
+                else if (scan == SCAN_RIGHT) move = 1;
+            }
+        }
+    } else {
+        int16_t x_now, y_now;
+        int16_t buttons = ReadMouse(&x_now, &y_now);
+        int16_t x_before = x_now;
+        while (buttons & 1) {
+            SetBrightColumn(Settings.bright_column + (x_now - x_before) / 8);
+            ShowBrightness();
+            Delay(1);
+            PlatformIdle();
+            x_before = x_now;
+            buttons = ReadMouse(&x_now, &y_now);
+        }
+    }
+    if (Settings.has_mouse) MoveMouseTo((50 + Settings.bright_column) * 8 + 8, ControlLayout[FIELD_BRIGHTNESS].top * 8);
+    else DrawKeyboardPointer(PointerX, PointerY);
+    FlushKeys();
+}
