@@ -75,15 +75,13 @@ void ReadNextPair() {
 }
 
 void RereadPairAt(int32_t y) {
+    // The step back is made from the start of the pixel data rather than from the current
+    // position: a short last pair (odd height, or a truncated file) leaves the position short of
+    // where the rows would end, and stepping back from it would land on the wrong rows.
     const long row_bytes = static_cast<long>(ThePicture.header.width) * ThePicture.bytes_per_pixel;
-    DosSeek(ThePicture.file, -(row_bytes + Source.pair_bytes), SEEK_CUR);
-    Source.first_row -= 1;
-    Source.last_row -= 1;
-    while (Source.first_row > y) {
-        DosSeek(ThePicture.file, -row_bytes, SEEK_CUR);
-        Source.first_row -= 1;
-        Source.last_row -= 1;
-    }
+    DosSeek(ThePicture.file, Source.data_start + y * row_bytes, SEEK_SET);
+    Source.first_row = y;
+    Source.last_row = y + 1;
     ReadPairBytes();
     if (ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
 }

@@ -8,6 +8,7 @@ struct PixelSource {
     int32_t first_row, last_row;
     int32_t pair_pixels;
     int32_t pair_bytes;
+    long data_start;  // file offset of row 0: past the header, ID and colour map, or 0 in the work file
 };
 extern PixelSource Source;
 constexpr int ROW_PAIR_BYTES = 49600;

@@ -137,6 +137,7 @@ int Decompress() {
     DosClose(p.file);
     p.file = work;
     DosSeek(p.file, 0, SEEK_SET);
+    Source.data_start = 0;
     p.rle = OFF;
     if (p.header.pixel_depth == 24) {
         p.header.pixel_depth = 32;

@@ -170,6 +170,7 @@ int OpenTargaReader() {
     Source.pair_bytes = 2 * h.width * p.bytes_per_pixel;
     Source.first_row = 0;
     Source.last_row = 1;
+    Source.data_start = pixels_start;
     p.max_x = static_cast<int16_t>(h.width - 1);
     p.max_y = static_cast<int16_t>(h.height - 1);
 

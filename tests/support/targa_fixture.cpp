@@ -147,7 +147,7 @@ std::string TargaBytes(const TargaSpec& spec, const RgbImage& image) {
         for (int x = 0; x < image.width; ++x) {
             const uint8_t* c = image.At(x, y);
             if (mapped) {
-                Put8(raw, static_cast<unsigned>(MapIndex(m, c)));
+                Put8(raw, static_cast<unsigned>(MapIndex(m, c) + spec.map_first));
             } else if (IsGray(spec.image_type)) {
                 Put8(raw, GrayOf(c[0], c[1], c[2]));
             } else {

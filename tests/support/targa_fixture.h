@@ -9,7 +9,7 @@ struct TargaSpec {
     uint8_t image_type = 2;      // 1, 2, 3, 9, 10, 11
     uint8_t pixel_depth = 24;    // 8 for types 1, 3, 9, 11; 15, 16, 24, 32 for 2 and 10
     uint8_t map_bits = 24;       // colour-mapped types: bits per map entry
-    uint16_t map_first = 0;      // color_map_first: index of the first stored entry
+    uint16_t map_first = 0;      // color_map_first: index of the first stored entry (pixels index from it)
     uint8_t id_length = 0;       // an ID field of this many bytes ('I') follows the header
     uint8_t descriptor = 0;      // written as given
     uint16_t x_origin = 0, y_origin = 0;

@@ -1,0 +1,77 @@
+// A clean picture-input state for each test: fresh settings, the card off, a picture selected,
+// and a temporary current directory (the work file "viro.bak" lands there).
+#pragma once
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "control/settings.h"
+#include "picture/board.h"
+#include "picture/pixel_fetch.h"
+#include "picture/targa.h"
+#include "platform/bios.h"
+#include "platform/card_hw.h"
+#include "platform/dos.h"
+#include "render/view_geometry.h"
+#include "support/run_viro.h"
+#include "support/targa_fixture.h"
+#include "ui/browser.h"
+
+class PictureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        old_dir_ = cwd;
+        ASSERT_EQ(chdir(dir_.path.c_str()), 0);
+        InitSettings();
+        Settings.card_enabled = OFF;
+        PictureInBoard = OFF;
+        PreviewMode = OFF;
+        SelectedPicture = 0;
+        FrameRect = {0, 0, 255, 199};
+        KbdFlush();
+        CardPortLogClear();
+    }
+    void TearDown() override {
+        ClosePicture();
+        KbdFlush();
+        unsetenv("ICB");
+        unsetenv("ICBSET");
+        unsetenv("TSTAMP");
+        ASSERT_EQ(chdir(old_dir_.c_str()), 0);
+    }
+    std::string Write(const std::string& name, const TargaSpec& spec, const RgbImage& image) {
+        EXPECT_TRUE(WriteTarga(dir_.File(name), spec, image));
+        return name;
+    }
+    void WriteBytes(const std::string& name, const std::string& bytes) { WriteFileBytes(dir_.File(name), bytes); }
+    bool Exists(const std::string& name) { return access(dir_.File(name).c_str(), F_OK) == 0; }
+
+    TempDir dir_;
+    std::string old_dir_;
+};
+
+inline TargaSpec Spec(uint8_t type, uint8_t depth, uint8_t map_bits = 24) {
+    TargaSpec s;
+    s.image_type = type;
+    s.pixel_depth = depth;
+    s.map_bits = map_bits;
+    return s;
+}
+
+// The colours FetchPixel should give for a picture written by the fixture with this spec.
+inline uint16_t ExpectedFetch(const TargaSpec& spec, const RgbImage& shown, int x, int y) {
+    const uint8_t* c = shown.At(x, y);
+    if (spec.image_type == 3 || spec.image_type == 11) {
+        uint16_t g = GrayOf(c[0], c[1], c[2]) >> 3;
+        return static_cast<uint16_t>(g << 10 | g << 5 | g);
+    }
+    uint16_t v = Rgb15Of(c[0], c[1], c[2]);
+    bool sixteen = (spec.image_type == 1 || spec.image_type == 9) ? spec.map_bits <= 16 : spec.pixel_depth <= 16;
+    if (sixteen && spec.attribute_bit) v |= 0x8000;
+    return v;
+}
