@@ -86,7 +86,6 @@ W int SetUpFrame() { return 0; }
 W void Grab() {}
 W int AskOversize() { return 0; }
 W void DrawPreview() {}
-W void CardDigitise() {}
 
 // engine
 W Rect PictureRect, WholeRect, CropRect, SpotRect, ViewRect, SampleRect;

@@ -12,6 +12,7 @@
 #include "picture/capture.h"
 #include "picture/targa.h"
 #include "platform/bios.h"
+#include "platform/card_hw.h"
 #include "platform/frontend.h"
 #include "platform/graphics.h"
 #include "platform/pcx_toolkit.h"
@@ -96,6 +97,7 @@ int ViroMain(int argc, char** argv) {
     BuildSquareTable();
     TakeStartDirectory();
     TakeSwitches(argc, argv);
+    CardSetPalInput(Settings.pal);
     if (batch) {
         RunBatch(argc, argv);
         Shutdown();

@@ -27,6 +27,8 @@ bool CardIsLive();         // control bits 2-3 = binary 10
 // Live digitising hook: the card fills its frame from its video input while live.
 // Called by the platform's pump; does nothing when frozen.
 void CardDigitise();
+// The camera delivers PAL video (more lines than the 200 of NTSC): set from the /P switch.
+void CardSetPalInput(bool pal);
 struct CardPortWrite { uint16_t port; uint8_t value; };
 size_t CardPortLogSize();
 CardPortWrite CardPortLogAt(size_t i);
