@@ -15,6 +15,7 @@
 #include "platform/bios.h"
 #include "platform/card_hw.h"
 #include "platform/dos.h"
+#include "platform/keycodes.h"
 #include "render/view_geometry.h"
 #include "support/run_viro.h"
 #include "support/targa_fixture.h"
