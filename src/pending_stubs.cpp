@@ -83,7 +83,6 @@ W int16_t PalLineSkip = 0;
 W double StampFraction = 0.2;
 W int StartCapture() { return 1; }
 W int SetUpFrame() { return 0; }
-W void Grab() {}
 W int AskOversize() { return 0; }
 W void DrawPreview() {}
 
@@ -191,13 +190,6 @@ W int FloppyNotReady(const char*) { return 0; }
 W int DirectoryWritable(const char*) { return 1; }
 W void TakeOutputDir(const char*) {}
 W void StartOutputName() {}
-W CrossHairMarker CropCrossHair, SpotCrossHair;
-W FrameMarker CropFrame, SpotFrame;
-W void ResetOverlayMarkers() {}
-W void DrawFrame(int16_t, int16_t, int16_t, int16_t, FrameMarker*) {}
-W void EraseFrame(FrameMarker*) {}
-W void ToggleSpotMeter() {}
-W void ToggleCrop() {}
 
 // window front end
 W bool WindowAvailable() { return false; }

@@ -1,6 +1,9 @@
-// Crop and spot-meter selection on the card's monitor.
+// Crop and spot-meter selection on the card's monitor: cross-hair and rubber band drawn by
+// inverting frame pixels, so drawing a marker twice removes it.
 #pragma once
 #include <cstdint>
+
+#include "render/view_geometry.h"
 
 struct CrossHairMarker {
     int16_t x, y;
@@ -16,8 +19,16 @@ struct FrameMarker {
 extern CrossHairMarker CropCrossHair, SpotCrossHair;
 extern FrameMarker CropFrame, SpotFrame;
 
-void ResetOverlayMarkers();
+enum SelectionTool { SPOT_TOOL = 0, CROP_TOOL = 1 };
+
+void ResetOverlayMarkers();  // all four markers not drawn
+void DrawCrossHair(int16_t x, int16_t y, CrossHairMarker* marker);
+void EraseCrossHair(CrossHairMarker* marker);
+void MoveCrossHair(int16_t x, int16_t y, CrossHairMarker* marker);
 void DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, FrameMarker* marker);
 void EraseFrame(FrameMarker* marker);
+void ReplaceFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, FrameMarker* marker);
+void ClampToWhole(int16_t* x, int16_t* y);
+void SelectArea(int tool);   // fills CropRect or SpotRect
 void ToggleSpotMeter();
 void ToggleCrop();
