@@ -40,10 +40,7 @@ void Grab() {
         PlatformIdle();
         key = 0;
         if (MouseLeftPresses() > 0) key = TRIGGER;
-        if (KeyAvailable(nullptr, nullptr)) {
-            int k = GetKey();
-            if (key != TRIGGER) key = k;
-        }
+        if (KeyAvailable(nullptr, nullptr)) key = GetKey();
     }
     TriggerGrab();
     Freeze();
