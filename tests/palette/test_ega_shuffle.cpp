@@ -1,0 +1,98 @@
+// The "Alternate Palette Selection" screen: its layout and how clicks shuffle PixelValueMap.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "control/settings.h"
+#include "control/startup.h"
+#include "palette/ega_shuffle.h"
+#include "platform/video.h"
+#include "render/render_driver.h"
+#include "ui/test_control_screen_dump.h"
+
+namespace {
+
+class EgaShuffleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VideoInit();
+        InitSettings();
+        Settings.has_mouse = ON;  // no keyboard pointer in the way
+        ResetPaletteMap();
+        OpenPaletteScreen();
+    }
+    void TearDown() override {
+        ResetPaletteMap();
+        PaletteScreenActive = OFF;
+    }
+    static void ClickCell(int row, int col) { PaletteScreenClick(col * 8 + 3, row * 8 + 5); }
+    static int BarColor(const ScreenDump& s, int row, int col) { return s.Attr(row, col) & 0x0F; }
+};
+
+TEST_F(EgaShuffleTest, ScreenLayout) {
+    ScreenDump s = CurrentScreen();
+    EXPECT_EQ(PaletteScreenActive, ON);
+    EXPECT_EQ(s.Text(2, 27, 27), "Alternate Palette Selection");
+    EXPECT_EQ(s.Attr(2, 27), 0x1F);
+    EXPECT_EQ(s.Text(4, 15, 14), "Default Colors");
+    EXPECT_EQ(s.Text(4, 42, 16), "Current Settings");
+    EXPECT_EQ(s.Text(24, 10, 26), " Reset Colors to Default  ");
+    EXPECT_EQ(s.Text(24, 45, 26), " Return to Control Screen ");
+    EXPECT_TRUE(s.AttrRun(24, 10, 26, 0x70));
+    EXPECT_TRUE(s.AttrRun(24, 45, 26, 0x70));
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(s.Text(7 + i, 15, 24), std::string(24, '\xDB'));
+        EXPECT_EQ(s.Text(7 + i, 42, 24), std::string(24, '\xDB'));
+        EXPECT_TRUE(s.AttrRun(7 + i, 15, 24, 0x70 | i)) << i;
+        EXPECT_TRUE(s.AttrRun(7 + i, 42, 24, 0x70 | i)) << i;
+        EXPECT_EQ(s.Text(7 + i, 14, 1), " ");
+        EXPECT_EQ(s.Text(7 + i, 66, 1), " ");
+    }
+}
+
+TEST_F(EgaShuffleTest, EitherBarStepsTheCurrentColourAndSixteenClicksComeBack) {
+    ClickCell(12, 15);  // default bar of row 5
+    EXPECT_EQ(PixelValueMap[5], 6);
+    ScreenDump s = CurrentScreen();
+    EXPECT_EQ(BarColor(s, 12, 15), 5);  // the default bar keeps its colour
+    EXPECT_EQ(BarColor(s, 12, 65), 6);
+    for (int k = 0; k < 15; ++k) ClickCell(12, 60);  // current bar of row 5
+    EXPECT_EQ(PixelValueMap[5], 5);
+    ClickCell(22, 42);  // row 15 wraps to 0
+    EXPECT_EQ(PixelValueMap[15], 0);
+    EXPECT_EQ(BarColor(CurrentScreen(), 22, 50), 0);
+    ClickCell(5, 20);   // between heading and bars: nothing
+    ClickCell(12, 40);  // between the bars: nothing
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(PixelValueMap[i], i) << i;
+}
+
+TEST_F(EgaShuffleTest, ResetRestoresTheIdentityAtOnce) {
+    for (int row = 7; row < 23; ++row) ClickCell(row, 50);
+    ClickCell(24, 10);
+    ScreenDump s = CurrentScreen();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(PixelValueMap[i], i);
+        EXPECT_EQ(BarColor(s, 7 + i, 42), i);
+    }
+    EXPECT_EQ(PaletteScreenActive, ON);
+}
+
+TEST_F(EgaShuffleTest, ReturnPaintsTheControlScreenAndKeepsTheMap) {
+    ClickCell(7, 42);
+    ClickCell(24, 70);
+    EXPECT_EQ(PaletteScreenActive, OFF);
+    EXPECT_EQ(PixelValueMap[0], 1);
+    ScreenDump s = CurrentScreen();
+    EXPECT_EQ(s.Text(1, 33, 14), " VIRO Ver 1.83");
+    EXPECT_EQ(s.Text(16, 28, 11), "  SHUFFLE  ");
+}
+
+TEST_F(EgaShuffleTest, KeyboardPointerIsDrawnOnTheBoxAfterReturn) {
+    Settings.has_mouse = OFF;
+    ClickCell(24, 45);
+    ScreenDump s = CurrentScreen();
+    EXPECT_EQ(s.Text(16, 28, 1), "\x18");
+    EXPECT_EQ(s.Attr(16, 28), 0x70);
+}
+
+}  // namespace
