@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/toolkit.h"
+#include "support/run_viro.h"
+
+namespace {
+
+struct InDir {
+    explicit InDir(const std::string& dir) : old(std::filesystem::current_path()) { std::filesystem::current_path(dir); }
+    ~InDir() { std::filesystem::current_path(old); }
+    std::filesystem::path old;
+};
+
+TEST(DosFiles, NamesAreFoundWhateverTheirCaseAndSeparator) {
+    TempDir t;
+    std::filesystem::create_directories(t.File("Pics/Sub"));
+    WriteFileBytes(t.File("Pics/Sub/Sunset.Tga"), "x");
+    InDir in(t.path);
+    EXPECT_TRUE(DosExists("PICS\\SUB\\SUNSET.TGA"));
+    EXPECT_TRUE(DosExists("pics/sub/sunset.tga"));
+    EXPECT_EQ(DosHostPath("PICS\\SUB\\SUNSET.TGA"), "Pics/Sub/Sunset.Tga");
+    int h = DosOpen("pics\\SUB/sunset.TGA", DOS_READ);
+    ASSERT_GE(h, 0);
+    char c = 0;
+    EXPECT_EQ(DosRead(h, &c, 1), 1);
+    EXPECT_EQ(c, 'x');
+    DosClose(h);
+    // A new file in an existing directory keeps the directory's real name.
+    FILE* f = DosFopen("PICS\\NEW.GIF", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(std::filesystem::exists(t.File("Pics/NEW.GIF")));
+    EXPECT_EQ(DosDelete("pics/new.gif"), 0);
+    EXPECT_FALSE(DosExists("PICS\\NEW.GIF"));
+}
+
+TEST(DosFiles, FloppiesAreNeverThereAndDirectoriesAreNotFiles) {
+    TempDir t;
+    InDir in(t.path);
+    EXPECT_LT(DosOpen("A:\\X.TGA", DOS_READ), 0);
+    EXPECT_LT(DosOpen("b:x.tga", DOS_READ), 0);
+    EXPECT_EQ(DosFopen("A:X", "wb"), nullptr);
+    std::filesystem::create_directory(t.File("d"));
+    EXPECT_LT(DosOpen("D", DOS_READ), 0);
+    EXPECT_EQ(DosFopen("d", "rb"), nullptr);
+    EXPECT_TRUE(DosIsDirectory("D"));
+    EXPECT_NE(DosDelete("d"), 0);
+}
+
+TEST(DosFiles, FindFirstAndNextMatchWildcardsInNameOrder) {
+    TempDir t;
+    for (const char* n : {"b.ICB", "a.icb", "c.tga", "d.Icb"}) WriteFileBytes(t.File(n), "");
+    std::filesystem::create_directory(t.File("e.icb"));
+    DosFindData f;
+    std::string found;
+    for (int r = DosFindFirst((t.path + "\\*.ICB").c_str(), 0, &f); r == 0; r = DosFindNext(&f))
+        found += std::string(f.name) + " ";
+    EXPECT_EQ(found, "a.icb b.ICB d.Icb ");
+    found.clear();
+    for (int r = DosFindFirst((t.path + "/?.*").c_str(), DOS_ATTR_DIRECTORY, &f); r == 0; r = DosFindNext(&f))
+        found += std::string(f.name) + (f.attrib == DOS_ATTR_DIRECTORY ? "/ " : " ");
+    EXPECT_EQ(found, "a.icb b.ICB c.tga d.Icb e.icb/ ");
+    EXPECT_NE(DosFindFirst((t.path + "/nothing/*.*").c_str(), 0, &f), 0);
+}
+
+TEST(DosFiles, LongCurrentDirectoryIsAnsweredAsDot) {
+    TempDir t;
+    std::string deep = t.path;
+    while (deep.size() < 80) deep += "/abcdefghij";
+    std::filesystem::create_directories(deep);
+    InDir in(deep);
+    char buf[68];
+    ASSERT_EQ(DosGetCurrentDir(buf, 67), 0);
+    EXPECT_STREQ(buf, ".");
+    char big[512];
+    ASSERT_EQ(DosGetCurrentDir(big, sizeof big), 0);
+    EXPECT_EQ(std::string(big), std::filesystem::current_path().string());
+}
+
+TEST(DosFiles, FullPathResolvesDotsAndRefusesWhatDosRefuses) {
+    TempDir t;
+    InDir in(t.path);
+    char out[67];
+    ASSERT_EQ(FullPath("a/../b/./C.GIF", out, sizeof out), 0);
+    EXPECT_EQ(std::string(out), std::filesystem::current_path().string() + "/b/C.GIF");
+    ASSERT_EQ(FullPath("\\x\\y\\", out, sizeof out), 0);
+    EXPECT_STREQ(out, "/x/y/");
+    EXPECT_NE(FullPath("", out, sizeof out), 0);
+    EXPECT_NE(FullPath("A:\\X.GIF", out, sizeof out), 0);
+    EXPECT_NE(FullPath("bad*name", out, sizeof out), 0);
+    EXPECT_NE(FullPath(std::string(80, 'n').c_str(), out, sizeof out), 0);
+}
+
+TEST(DosFiles, RenameReplacesTheTarget) {
+    TempDir t;
+    InDir in(t.path);
+    WriteFileBytes(t.File("new.tmp"), "new");
+    WriteFileBytes(t.File("VIRO.PRM"), "old");
+    EXPECT_EQ(DosRename("NEW.TMP", "viro.prm"), 0);
+    EXPECT_EQ(ReadFileBytes(t.File("VIRO.PRM")), "new");
+}
+
+}  // namespace
