@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/cells.h"
+#include "render/row_renderers.h"
+#include "render_fixture.h"
+
+namespace {
+
+struct RowRendererTest : RenderFixture {
+    void SetUp() override {
+        RenderFixture::SetUp();
+        Settings.optimize_palette = OFF;
+        Settings.color_option = DEFAULT_PALETTE;
+    }
+    // A whole-frame picture whose frame rows are white where `white` says, else black.
+    void OpenRows(const std::function<bool(int)>& white) {
+        Open(Picture(256, 200, [&](int, int y, uint8_t* p) {
+            uint8_t v = white(y) ? 255 : 0;
+            p[0] = p[1] = p[2] = v;
+        }));
+    }
+    // The whole frame at scale 1, as PrepareView leaves it for a 256 x 200 picture.
+    void FullFrameView() {
+        ResetViewRect();
+        PrepareView();
+    }
+    void SetMode(int mode) {
+        Settings.display_mode = static_cast<int16_t>(mode);
+        SetRenderVideo();
+    }
+    int16_t RunRow(int mode, int16_t y, int16_t row) {
+        switch (mode) {
+            case 0: return RowRenderer0(y, 2, row);
+            case 1: return RowRenderer1(y, 1, row);
+            case 2: return RowRenderer2(y, 2, row);
+            case 3: return RowRenderer3(y, 1, row);
+            case 4: return RowRenderer4(y, 1, row);
+            case 5: return RowRenderer5(y, 1, row);
+            case 6: return RowRenderer6(y, 1, 1, row);
+            case 7: return RowRenderer7(y, 1, 1, row);
+            case 8: return RowRenderer8(y, 1, 1, row);
+            case 9: return RowRenderer9(y, 1, 1, row);
+            default: return RowRenderer10(y, 1, row);
+        }
+    }
+    static std::string RowText(int y, int from, int to) {
+        std::string s;
+        for (int x = from; x <= to; ++x)
+            s += static_cast<char>('0' + ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+        return s;
+    }
+    static std::vector<int> Range(int from, int down_to) {
+        std::vector<int> v;
+        for (int r = from; r >= down_to; --r) v.push_back(r);
+        return v;
+    }
+};
+
+TEST_F(RowRendererTest, PixelsPerRowAndTheTailToTheScreenEdge) {
+    OpenRows([](int) { return true; });
+    FullFrameView();
+    struct Case { int mode; int16_t y; int cells_width; };
+    const Case cases[] = {
+        {0, 0, 317},  // 127 cells of 2 and 3 (sx 0..252)
+        {1, 0, 638},  // 255 cells of 3 and 2
+        {2, 0, 320},  // 128 cells of 3 and 2 columns
+        {3, 0, 637}, {3, 1, 638},
+        {4, 0, 638},
+        {5, 0, 319},  // 256 columns and 63 inserted pixels
+        {6, 0, 638},
+        {7, 0, 638}, {8, 0, 638},  // 64 cells of 4 and 191 of 2
+        {9, 0, 766},  // 128 of 4 and 127 of 2
+        {10, 0, 717}, // 239 of 255 cells of 3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " y " << c.y);
+        SetMode(c.mode);
+        Settings.view_size = 2;  // no tail
+        EXPECT_EQ(RunRow(c.mode, c.y, 100), 0);
+        EXPECT_EQ(RenderCursor.x, c.cells_width);
+        Settings.view_size = 0;
+        RunRow(c.mode, c.y, 100);
+        EXPECT_EQ(RenderCursor.x, Screen.max_x + 1);
+    }
+}
+
+TEST_F(RowRendererTest, CgaCellsAlternateWithTheRowParity) {
+    // Red 5-bit 15 summed over two pixels and halved: 15 passes threshold 11 of the 2-entry
+    // cell and 8 of the 3-entry cell only. Row 99 (mod 3 = 0) lays them out in order.
+    Open(Solid(256, 200, 15 << 3, 0, 0));
+    FullFrameView();
+    SetMode(0);
+    RowRenderer0(0, 2, 99);  // y + k even: 2 pixels first
+    EXPECT_EQ(RowText(99, 0, 11), "20" "200" "20" "200" "20");
+    RowRenderer0(1, 2, 99);
+    EXPECT_EQ(RowText(99, 0, 11), "200" "20" "200" "20" "20");
+}
+
+TEST_F(RowRendererTest, Mode0TailTakesEntriesLeftFromTheLastCells) {
+    Open(Picture(256, 200, [](int x, int, uint8_t* p) {
+        p[0] = x >= 252 ? 255 : 0;  // only the last cell (x 252, 253) is red
+        p[1] = p[2] = 0;
+    }));
+    FullFrameView();
+    SetMode(0);
+    // The last cell (k = 126, 2 entries, both 2) ends at 316; the tail takes its entries
+    // 0 and 1 and entry 2 of the 3-entry black cell before it.
+    RowRenderer0(0, 2, 99);
+    EXPECT_EQ(RowText(99, 312, 319), "000" "22" "220");
+}
+
+TEST_F(RowRendererTest, CropLeavesTheRestOfTheRowAlone) {
+    OpenRows([](int) { return true; });
+    SetMode(3);
+    Settings.pattern = 1;
+    for (int x = 0; x < 640; ++x) WritePixel(static_cast<int16_t>(x), 50, 5);
+    CropRect = {0, 0, 127, 199};
+    ResetViewRect();
+    PrepareView();  // ViewRect.right 127 is below FrameRect.right
+    ASSERT_EQ(ViewRect.right, 127);
+    RowRenderer3(0, 1, 50);
+    int16_t end = RenderCursor.x;
+    EXPECT_LT(end, 640);
+    EXPECT_EQ(RowText(50, end, 639), std::string(640 - end, '5'));
+    EXPECT_EQ(end, 320);  // 128 cells of 2 and 3
+    EXPECT_EQ(ReadPixel(0, 50), 15);  // white Line Art: 4 | 2 | 1 | 8
+}
+
+struct SequenceCase {
+    int mode;
+    std::vector<int> rows;  // screen rows drawn, bottom up
+};
+
+TEST_F(RowRendererTest, ScreenRowsDrawnPerMode) {
+    OpenRows([](int) { return true; });
+    Settings.pattern = 1;  // white Line Art: every drawn pixel is lit
+    const SequenceCase cases[] = {
+        {0, Range(199, 1)},   // 199 frame rows, row 0 untouched
+        {1, Range(199, 1)},
+        {2, Range(199, 2)},   // 99 calls of two rows: 198 .. 2
+        {3, Range(199, 1)},
+        {4, Range(349, 1)},   // 175 cell rows of two from 349 (350 is off the screen)
+        {10, Range(347, 2)},  // 173 cell rows from 346 down to 2
+    };
+    for (const SequenceCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Settings.display_mode = static_cast<int16_t>(c.mode);
+        ASSERT_EQ(RenderPicture(), 0);
+        EXPECT_EQ(DrawnRows(), c.rows);
+    }
+}
+
+TEST_F(RowRendererTest, Mode4DropsEveryEighthFrameRow) {
+    OpenRows([](int y) { return y % 8 == 7; });  // only the dropped rows are white
+    Settings.pattern = 1;
+    Settings.display_mode = 4;
+    ASSERT_EQ(RenderPicture(), 0);
+    EXPECT_TRUE(DrawnRows().empty());
+    OpenRows([](int y) { return y == 8; });  // the eighth drawn frame row
+    ASSERT_EQ(RenderPicture(), 0);
+    EXPECT_EQ(DrawnRows(), (std::vector<int>{336, 335}));
+}
+
+TEST_F(RowRendererTest, HerculesDropsSevenPeriodRowsButKeeps14_70_175) {
+    OpenRows([](int y) { return y == 0 || y == 7 || y == 21 || y == 28 || y == 196; });
+    Settings.pattern = 1;
+    Settings.display_mode = 10;
+    ASSERT_EQ(RenderPicture(), 0);
+    EXPECT_TRUE(DrawnRows().empty());
+    // Frame row 14 is the 13th drawn (rows 0 and 7 dropped): cell row 346 - 2 * 12.
+    OpenRows([](int y) { return y == 14; });
+    ASSERT_EQ(RenderPicture(), 0);
+    EXPECT_EQ(DrawnRows(), (std::vector<int>{323, 322}));
+}
+
+TEST_F(RowRendererTest, HerculesColumnDropAndTail) {
+    // r + g + b = 3 x 30 = 90: level 3, entries 1 1 1 0 0 0.
+    Open(Solid(256, 200, 15 << 3, 15 << 3, 15 << 3));
+    FullFrameView();
+    SetMode(10);
+    RowRenderer10(0, 1, 30);  // 30 mod 3 = 0: e0 e4 e2 / e3 e1 e5
+    EXPECT_EQ(RowText(30, 0, 5), "101101");
+    EXPECT_EQ(RowText(31, 0, 5), "010010");
+    // Tail: (e4, e1), (e0, e5), (e2, e3).
+    EXPECT_EQ(RowText(30, 717, 719), "011");
+    EXPECT_EQ(RowText(31, 717, 719), "100");
+}
+
+TEST_F(RowRendererTest, PalSkipFlagDropsTheFirstFrameRowInMode0) {
+    OpenRows([](int) { return true; });
+    Settings.pattern = 1;
+    PalLineSkip = -1;
+    Settings.display_mode = 0;
+    ASSERT_EQ(RenderPicture(), 0);
+    // 199 passes, every 6th from the first dropped: 165 rows, 199 down to 35.
+    EXPECT_EQ(DrawnRows(), Range(199, 35));
+}
+
+}  // namespace
