@@ -363,11 +363,14 @@ void EditPath(int edit) {
     }
     StartOutputName();
     if (edit) {
+        // The loop's pointer goes there too, so that its next move starts from the field.
+        PointerX = PATH_COLUMN * 8;
+        PointerY = PATH_ROW * 8;
         if (Settings.has_mouse) {
-            int16_t ax = 4, bx = 0, cx = PATH_COLUMN * 8, dx = PATH_ROW * 8;
+            int16_t ax = 4, bx = 0, cx = PointerX, dx = PointerY;
             MouseCall(&ax, &bx, &cx, &dx);
         } else {
-            DrawKeyboardPointer(PATH_COLUMN * 8, PATH_ROW * 8);
+            DrawKeyboardPointer(PointerX, PointerY);
         }
     }
     std::memset(PictureList.current_name, 0, sizeof PictureList.current_name);

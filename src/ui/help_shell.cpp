@@ -146,6 +146,8 @@ void RunShell() {
     DrawPathField();
     DrawPictureList();
     ShowOutputName();
+    PointerX = SHELL_X;
+    PointerY = SHELL_Y;
     if (!Settings.has_mouse) {
         DrawKeyboardPointer(SHELL_X, SHELL_Y);
     } else {
