@@ -1,0 +1,205 @@
+// PIK writers: the rendered screen dumped with the adapter's mode, palette registers and
+// colour table. The display memory blocks are made from the in-memory screen in the layouts
+// the adapters have.
+#include "output/pik_writer.h"
+
+#include <cstring>
+
+#include "control/interrupt.h"
+#include "control/settings.h"
+#include "control/startup.h"
+#include "display/pixel_access.h"
+#include "display/video_modes.h"
+#include "output/output_guard.h"
+#include "palette/palette_opt.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/toolkit.h"
+#include "platform/video.h"
+#include "ui/text_services.h"
+
+namespace {
+
+constexpr uint16_t GC_INDEX = 0x3CE, GC_DATA = 0x3CF, READ_MAP_SELECT = 4;
+constexpr uint8_t BSAVE_MARK = 0xFD;
+constexpr uint16_t CGA_SEGMENT = 0xB800, HERCULES_SEGMENT = 0xB000, EGA_SEGMENT = 0xA000;
+constexpr uint16_t CGA_BYTES = 16384, HERCULES_BYTES = 32768;
+constexpr uint16_t HERCULES_MODE_WORD = 72;
+
+// The chipset bits of the mode word: Video7, Tseng, Paradise.
+constexpr uint8_t CHIPSET_BITS[3] = {0x80, 0xC0, 0x40};
+
+// Display memory as a block is made; 64000 bytes is the largest (mode 13h).
+uint8_t Memory[64000];
+
+void Put16(uint8_t* p, unsigned v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void BlockHead(uint8_t head[PIK_BLOCK_HEAD_BYTES], uint16_t segment, uint16_t length) {
+    head[0] = BSAVE_MARK;
+    Put16(head + 1, segment);
+    Put16(head + 3, 0);
+    Put16(head + 5, length);
+}
+
+[[noreturn]] void CannotCreate(const char* file) {
+    ConsolePrintf("\nUnable to open save file [%s]\n", file);
+    Beep();
+    Delay(100);
+    Shutdown();
+}
+
+void DiskFull(int handle) {
+    ClearTextScreen();
+    ConsolePrintf("Disk Full...............");
+    GetKey();
+    DosClose(handle);  // the partial file stays
+}
+
+bool WriteAll(int handle, const void* data, unsigned count) {
+    return DosWrite(handle, data, count) == static_cast<int>(count);
+}
+
+// Plane p of a 16-colour screen: bit p of each pixel, rows top to bottom, the most
+// significant bit the leftmost pixel; the bytes beyond the picture's rows are 0.
+void MakePlane(int p, uint16_t length) {
+    std::memset(Memory, 0, length);
+    const int row_bytes = (Screen.max_x + 1) / 8;
+    if (row_bytes <= 0) return;
+    for (int y = 0; y <= Screen.max_y && (y + 1) * row_bytes <= length; ++y)
+        for (int i = 0; i < row_bytes; ++i) {
+            uint8_t byte = 0;
+            for (int b = 0; b < 8; ++b)
+                if (ReadPixel(static_cast<int16_t>(8 * i + b), static_cast<int16_t>(y)) >> p & 1)
+                    byte = static_cast<uint8_t>(byte | (0x80 >> b));
+            Memory[y * row_bytes + i] = byte;
+        }
+}
+
+// Mode 13h: one byte per pixel, what every read map returns.
+void MakeLinear(uint16_t length) {
+    std::memset(Memory, 0, length);
+    const int w = Screen.max_x + 1;
+    for (int y = 0; y <= Screen.max_y; ++y)
+        for (int x = 0; x < w; ++x) {
+            long at = static_cast<long>(y) * w + x;
+            if (at >= length) return;
+            Memory[at] = static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+        }
+}
+
+// CGA: even rows in the first 8 KB, odd rows from 8192, 80 bytes a row; 2 bits a pixel in
+// mode 4, 1 bit in mode 6, the leftmost pixel in the high bits.
+void MakeCgaMemory(int bits) {
+    std::memset(Memory, 0, CGA_BYTES);
+    const int per_byte = 8 / bits;
+    for (int y = 0; y <= Screen.max_y && y < 200; ++y)
+        for (int x = 0; x <= Screen.max_x && x < 80 * per_byte; ++x) {
+            int v = ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) & ((1 << bits) - 1);
+            int at = 0x2000 * (y & 1) + 80 * (y >> 1) + x / per_byte;
+            Memory[at] = static_cast<uint8_t>(Memory[at] | v << (8 - bits - bits * (x % per_byte)));
+        }
+}
+
+// Hercules: four interleaved banks of 8 KB, 90 bytes a row.
+void MakeHerculesMemory() {
+    std::memset(Memory, 0, HERCULES_BYTES);
+    for (int y = 0; y <= Screen.max_y && y < 348; ++y)
+        for (int x = 0; x <= Screen.max_x && x < 720; ++x)
+            if (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) & 1) {
+                int at = HerculesOffset(static_cast<int16_t>(x), static_cast<int16_t>(y));
+                Memory[at] = static_cast<uint8_t>(Memory[at] | 1 << HerculesBit(static_cast<int16_t>(x)));
+            }
+}
+
+}  // namespace
+
+void PikFileName(char* name, char file[PIK_NAME_BYTES]) {
+    char* rest = name;
+    if (char* colon = std::strrchr(rest, ':')) rest = colon + 1;
+    for (char* p = rest; *p; ++p)
+        if (*p == '\\' || *p == '/') rest = p + 1;
+    int n = 0;
+    while (n < PIK_BASE_MAX && rest[n] && rest[n] != '.') ++n;
+    rest[n] = '\0';  // the caller's name loses its extension
+    std::memcpy(file, rest, static_cast<size_t>(n));
+    std::memcpy(file + n, ".pik", 5);
+}
+
+uint16_t PikPlaneLength(int bios_mode) {
+    switch (bios_mode) {
+        case 0x0D: return 10000;
+        case 0x0E: return 20000;
+        case 0x10: return 33000;
+        case 0x13: return 64000;
+        default: return 56000;
+    }
+}
+
+void SaveScreenPik(char* name) {
+    char file[PIK_NAME_BYTES];
+    PikFileName(name, file);
+    if (OutputWouldReplacePicture(file)) return;
+    int handle = DosOpen(file, DOS_RDWR | DOS_CREATE | DOS_TRUNC);
+    if (handle < 0) CannotCreate(file);
+
+    const int mode = Settings.display_mode;
+    const int bios_mode = BiosVideoMode() & 0xFF;
+    uint8_t header[PIK_HEADER_BYTES];
+    int mode_word = bios_mode;
+    if (mode >= 7 && mode <= 9 && Settings.expanded_vga >= 0 && Settings.expanded_vga <= 2)
+        mode_word = (bios_mode | CHIPSET_BITS[Settings.expanded_vga]) & 0xFF;
+    Put16(header, static_cast<unsigned>(mode_word));
+    for (int i = 0; i < 17; ++i)
+        header[2 + i] = mode == 6 ? static_cast<uint8_t>(i < 16 ? i : 0) : PaletteMap[i];
+    std::memcpy(header + 19, CurrentPalette, 768);
+    DosWrite(handle, header, sizeof header);  // header writes are not tested
+
+    if (mode >= 7 && mode <= 9) {
+        uint8_t row[800];
+        const int width = Screen.max_x + 1 > 800 ? 800 : Screen.max_x + 1;
+        for (int y = 0; y <= Screen.max_y && width > 0; ++y) {
+            for (int x = 0; x < width; ++x)
+                row[x] = static_cast<uint8_t>(BiosReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+            if (!WriteAll(handle, row, static_cast<unsigned>(width))) return DiskFull(handle);
+        }
+    } else {
+        const uint16_t length = PikPlaneLength(bios_mode);
+        for (int p = 0; p < 4; ++p) {
+            PortOut(GC_INDEX, READ_MAP_SELECT);
+            PortOut(GC_DATA, static_cast<uint8_t>(p));
+            uint8_t head[PIK_BLOCK_HEAD_BYTES];
+            BlockHead(head, EGA_SEGMENT, length);
+            DosWrite(handle, head, sizeof head);
+            if (mode == 5) MakeLinear(length);
+            else MakePlane(p, length);
+            if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
+        }
+        PortOut(GC_INDEX, READ_MAP_SELECT);
+        PortOut(GC_DATA, 0);
+    }
+    Beep();
+    DosClose(handle);
+}
+
+void SaveVideoMemoryPik(char* name) {
+    char file[PIK_NAME_BYTES];
+    PikFileName(name, file);
+    if (OutputWouldReplacePicture(file)) return;
+    int handle = DosOpen(file, DOS_RDWR | DOS_CREATE | DOS_TRUNC);
+    if (handle < 0) CannotCreate(file);
+
+    const bool hercules = Settings.display_mode == 10;
+    const uint16_t length = hercules ? HERCULES_BYTES : CGA_BYTES;
+    uint8_t header[2 + PIK_BLOCK_HEAD_BYTES];
+    Put16(header, hercules ? HERCULES_MODE_WORD : static_cast<unsigned>(BiosVideoMode() & 0xFF));
+    BlockHead(header + 2, hercules ? HERCULES_SEGMENT : CGA_SEGMENT, length);
+    DosWrite(handle, header, sizeof header);
+    if (hercules) MakeHerculesMemory();
+    else MakeCgaMemory(Settings.display_mode == 0 ? 2 : 1);
+    if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
+    DosClose(handle);
+    Beep();
+}
