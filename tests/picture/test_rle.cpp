@@ -1,0 +1,118 @@
+#include <unistd.h>
+
+#include <cstring>
+
+#include "picture/picture_env.h"
+#include "picture/rle.h"
+#include "platform/toolkit.h"
+#include "platform/video.h"
+
+namespace {
+
+using RleDecoder = PictureTest;
+
+std::string Px(int a, int b) { return {char(a), char(b)}; }
+
+TEST_F(RleDecoder, PacketsAndPacketsAcrossCalls) {
+    std::string data = "\xFF" + Px(0x34, 0x12)                    // run of 128
+                       + std::string(1, '\0') + Px(0x78, 0x56)      // raw of 1
+                       + "\x83" + Px(0xBC, 0x9A)                    // run of 4
+                       + "\x02" + Px(1, 2) + Px(3, 4) + Px(5, 6);   // raw of 3
+    WriteBytes("r.bin", data);
+    int f = DosOpen("r.bin", DOS_READ);
+    ASSERT_GE(f, 0);
+    ASSERT_EQ(SetUpRle(f, 2), 0);
+    uint16_t out[200] = {};
+    DecodeRle(reinterpret_cast<uint8_t*>(out), 129);
+    for (int i = 0; i < 128; ++i) ASSERT_EQ(out[i], 0x1234) << i;
+    EXPECT_EQ(out[128], 0x5678);
+    DecodeRle(reinterpret_cast<uint8_t*>(out), 2);  // the run continues in the next call
+    DecodeRle(reinterpret_cast<uint8_t*>(out + 2), 3);
+    DecodeRle(reinterpret_cast<uint8_t*>(out + 5), 2);
+    const uint16_t expected[] = {0x9ABC, 0x9ABC, 0x9ABC, 0x9ABC, 0x0201, 0x0403, 0x0605};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+    ReleaseRle();
+    DosClose(f);
+}
+
+// A raw packet and a run value split by the end of the 8192-byte input buffer.
+TEST_F(RleDecoder, PacketsAcrossBufferRefills) {
+    std::string data, expected;
+    for (int p = 0; p < 21; ++p) {
+        data += '\x7F';
+        for (int i = 0; i < 128 * 3; ++i) data += char((p * 31 + i) & 0xFF);
+        expected += data.substr(data.size() - 384);
+    }
+    data += char(34);  // raw of 35 pixels: ends at byte 8190
+    for (int i = 0; i < 35 * 3; ++i) data += char(i);
+    expected += data.substr(data.size() - 105);
+    ASSERT_EQ(data.size(), 8191u);
+    data += "\x85\x0A\x0B\x0C";  // run header at 8191, its value in the next buffer
+    for (int i = 0; i < 6; ++i) expected += "\x0A\x0B\x0C";
+    data += "\x81\x01\x02\x03";  // and a raw packet that straddles nothing
+    expected += "\x01\x02\x03\x01\x02\x03";
+    WriteBytes("r.bin", data);
+    int f = DosOpen("r.bin", DOS_READ);
+    ASSERT_EQ(SetUpRle(f, 3), 0);
+    std::string out(expected.size(), '\0');
+    const int pixels = static_cast<int>(expected.size() / 3);
+    DecodeRle(reinterpret_cast<uint8_t*>(out.data()), pixels - 100);
+    DecodeRle(reinterpret_cast<uint8_t*>(out.data()) + 3 * (pixels - 100), 100);
+    EXPECT_EQ(out, expected);
+    ReleaseRle();
+    DosClose(f);
+}
+
+using Decompression = PictureTest;
+
+// A 24-bit picture decodes into 4-byte slots, in row pairs (the last pair of an odd height
+// carries one row beyond the picture); a height of 1 still gets its row.
+TEST_F(Decompression, WorkFileInSlotsByRowPairs) {
+    for (int h : {3, 1}) {
+        RgbImage image = FewColorImage(5, h, 3);
+        Write("r.tga", Spec(10, 24), image);
+        ASSERT_EQ(OpenPicture("r.tga"), 0);
+        EXPECT_EQ(ThePicture.header.pixel_depth, 32);
+        EXPECT_EQ(ThePicture.bytes_per_pixel, 4);
+        EXPECT_EQ(Source.pair_bytes, 40);
+        EXPECT_EQ(ThePicture.rle, 0);
+        std::string work = ReadFileBytes(dir_.File("viro.bak"));
+        ASSERT_EQ(work.size(), 40u * ((h + 1) / 2)) << h;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < 5; ++x) {
+                const uint8_t* c = image.At(x, y);
+                EXPECT_EQ(uint8_t(work[4 * (y * 5 + x)]), c[2]);
+                EXPECT_EQ(uint8_t(work[4 * (y * 5 + x) + 2]), c[0]);
+                EXPECT_EQ(FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)), Rgb15Of(c[0], c[1], c[2]));
+            }
+    }
+    // The message window is gone again and the text screen is as it was.
+    EXPECT_NE(std::memcmp(&Video.chars[11][25], "Decompressing", 13), 0);
+}
+
+// Opening another picture, or closing, deletes the work file.
+TEST_F(Decompression, WorkFileLivesUntilTheNextOpen) {
+    Write("r.tga", Spec(11, 8), FewColorImage(9, 4, 2));
+    Write("u.tga", Spec(3, 8), FewColorImage(9, 4, 2));
+    ASSERT_EQ(OpenPicture("r.tga"), 0);
+    EXPECT_TRUE(Exists("viro.bak"));
+    ASSERT_EQ(OpenPicture("u.tga"), 0);
+    EXPECT_FALSE(Exists("viro.bak"));
+    ASSERT_EQ(OpenPicture("r.tga"), 0);
+    ClosePicture();
+    EXPECT_FALSE(Exists("viro.bak"));
+}
+
+// Without a message window no work file is made and the open fails with -2.
+TEST_F(Decompression, NoMessageWindow) {
+    int held[8];
+    int n = 0;
+    for (int h; n < 8 && (h = WinCreate(3, 3, 0x70)) >= 0;) held[n++] = h;
+    Write("r.tga", Spec(10, 24), FewColorImage(10, 10, 4));
+    EXPECT_EQ(OpenPicture("r.tga"), -2);
+    EXPECT_FALSE(Exists("viro.bak"));
+    for (int i = 0; i < n; ++i) WinDestroy(held[i]);
+    EXPECT_EQ(OpenPicture("r.tga"), 0);
+}
+
+}  // namespace
