@@ -1,0 +1,29 @@
+// The start-up logo: a 256-colour picture where the adapter has mode 13h, otherwise a
+// 16-colour one in mode 0Eh whose palette comes from another file. Missing files show nothing.
+#include "control/startup.h"
+#include "platform/graphics.h"
+#include "platform/pcx_toolkit.h"
+#include "platform/toolkit.h"
+
+namespace {
+constexpr int VGA_320X200X256 = 8, EGA_640X200X16 = 3;  // toolkit display types
+constexpr unsigned LOGO_TICKS = 20;
+}
+
+void ShowLogo() {
+    if (GfxSetVideoMode(0x13)) {
+        PcxSetDisplay(VGA_320X200X256);
+        if (PcxReadFilePalette("zedvga.pcx", PcxPaletteBuffer) == 0) {
+            PcxSetPalette(PcxPaletteBuffer);
+            PcxShowFile("zedvga.pcx", 0, 0);
+            Delay(LOGO_TICKS);
+        }
+    } else if (GfxSetVideoMode(0x0E)) {
+        PcxSetDisplay(EGA_640X200X16);
+        if (PcxReadFilePalette("girlega.pcx", PcxPaletteBuffer) == 0) {
+            PcxSetPalette(PcxPaletteBuffer);
+            PcxShowFile("zedega.pcx", 0, 0);
+            Delay(LOGO_TICKS);
+        }
+    }
+}
