@@ -141,7 +141,8 @@ bool MouseButtonHeld() {
     return (ax & 1) != 0;
 }
 
-// One row step per pass while a mouse button stays down.
+// One row at once, then one a clock tick while a mouse button stays down, so that a click
+// moves one row and holding the button runs through the list at a pace a person can follow.
 void Scroll(int step) {
     for (;;) {
         int16_t& top = PictureList.top;
@@ -150,8 +151,11 @@ void Scroll(int step) {
             DrawPictureList();
         }
         if (!Settings.has_mouse) return;
-        PlatformIdle();
-        if (!MouseButtonHeld()) return;
+        uint32_t tick = BiosTicks();
+        do {
+            PlatformIdle();
+            if (!MouseButtonHeld()) return;
+        } while (BiosTicks() == tick);
     }
 }
 
@@ -268,9 +272,11 @@ void TypeName() {
     SetCursor(NAME_ROW, NAME_COLUMN);
     std::memset(PictureList.typed_name, 0, sizeof PictureList.typed_name);
     if (!Settings.batch_run) {
+        CursorNormal();  // the cursor shows where typing goes
         int ascii = 0;
         int key = ReadEditKey(&ascii);
         EditField(PictureList.typed_name, NAME_ROW, NAME_COLUMN, NAME_TYPED, 3, key, ascii);
+        CursorHidden();
     }
     const char* name = PictureList.typed_name;
     if (!name[0]) return;
@@ -318,6 +324,7 @@ void EditPath(int edit) {
              sizeof fallback);
     char* path = Settings.picture_dir;
     if (edit) {
+        CursorNormal();  // the cursor shows where typing goes; hidden again at the end
         int ascii = 0;
         int key = ReadEditKey(&ascii);
         EditField(path, PATH_ROW, PATH_COLUMN, PATH_TYPED, 3, key, ascii);
@@ -363,14 +370,11 @@ void EditPath(int edit) {
     }
     StartOutputName();
     if (edit) {
-        // The loop's pointer goes there too, so that its next move starts from the field.
-        PointerX = PATH_COLUMN * 8;
-        PointerY = PATH_ROW * 8;
         if (Settings.has_mouse) {
-            int16_t ax = 4, bx = 0, cx = PointerX, dx = PointerY;
+            int16_t ax = 4, bx = 0, cx = PATH_COLUMN * 8, dx = PATH_ROW * 8;
             MouseCall(&ax, &bx, &cx, &dx);
         } else {
-            DrawKeyboardPointer(PointerX, PointerY);
+            DrawKeyboardPointer(PATH_COLUMN * 8, PATH_ROW * 8);
         }
     }
     std::memset(PictureList.current_name, 0, sizeof PictureList.current_name);

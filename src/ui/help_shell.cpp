@@ -146,8 +146,6 @@ void RunShell() {
     DrawPathField();
     DrawPictureList();
     ShowOutputName();
-    PointerX = SHELL_X;
-    PointerY = SHELL_Y;
     if (!Settings.has_mouse) {
         DrawKeyboardPointer(SHELL_X, SHELL_Y);
     } else {
