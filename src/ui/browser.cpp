@@ -287,7 +287,8 @@ void TypeName() {
         return;
     }
     CopyText(PictureList.current_name, name, sizeof PictureList.current_name);
-    if (!NameExists(Settings.picture_dir, name)) {
+    // A wildcard names no file: it is missing rather than a match to list under its pattern.
+    if (std::strpbrk(name, "*?") || !NameExists(Settings.picture_dir, name)) {
         ShowFieldError(NAME_ROW, NAME_COLUMN, " File Missing ");
         std::memset(PictureList.typed_name, 0, sizeof PictureList.typed_name);
         BlankNameBox();

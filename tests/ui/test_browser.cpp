@@ -305,6 +305,7 @@ TEST_F(BrowserRun, TypedNames) {
                           "click:19,8 type:sunset.pix dumpdelay:typing <Enter> dump:typed "
                           "click:19,8 type:a:b <Enter> dumpdelay:nopaths wait:1 "
                           "click:19,8 type:nofile <Enter> dumpdelay:missing wait:1 "
+                          "click:19,8 type:*.pix <Enter> dumpdelay:wildcard wait:1 "
                           "click:19,8 type:f.tga <Enter> dump:appended");
     ASSERT_EQ(r.status, 3) << r.err;
     ScreenDump typing = Dump("typing");
@@ -321,6 +322,7 @@ TEST_F(BrowserRun, TypedNames) {
     EXPECT_EQ(missing.Text(19, 6, 14), " File Missing ");
     EXPECT_TRUE(missing.AttrSpan(19, 6, 14, 0x4F));
 
+    EXPECT_EQ(Dump("wildcard").Text(19, 6, 14), " File Missing ");
     ScreenDump appended = Dump("appended");
     EXPECT_EQ(appended.Text(10, 6, 14), "F.TGA         ");
     EXPECT_TRUE(appended.AttrSpan(10, 6, 5, 0x70));
