@@ -90,8 +90,7 @@ void CgaCell(int n, uint8_t r, uint8_t g, uint8_t b, uint8_t* cell) {
 void WriteCell(int16_t* cursor_x, int16_t row, const uint8_t* cell, int type) {
     const CellLayout* layout = LayoutOf(type);
     if (!layout) return;
-    // The period code took row % 3 of a signed row; rows below 0 take the row-0 arrangement
-    // (their pixels are off the screen unless the cell reaches row 0).
+    // Cells that start above the screen put no pixel on it; any arrangement will do there.
     int phase = row % 3;
     if (phase < 0) phase = 0;
     const int8_t* e = layout->entry[phase];

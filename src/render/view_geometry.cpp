@@ -89,6 +89,7 @@ int16_t MapToPicture(int axis, int16_t v) {
 
 void ApplyBrightness(uint8_t* r, uint8_t* g, uint8_t* b) {
     const int adjust = Settings.bright_adjustment;
+    if (adjust == 0) return;  // every sample comes through here
     auto one = [adjust](uint8_t* k) {
         int v = *k + adjust;
         *k = static_cast<uint8_t>(v > 63 ? 63 : v < 0 ? 0 : v);
