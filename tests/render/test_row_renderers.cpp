@@ -112,6 +112,20 @@ TEST_F(RowRendererTest, Mode0TailTakesEntriesLeftFromTheLastCells) {
     EXPECT_EQ(RowText(99, 312, 319), "000" "22" "220");
 }
 
+TEST_F(RowRendererTest, LongCgaTailCyclesThreeEntriesInsteadOfReadingPastTheCell) {
+    // A crop of the right half at scale 1 keeps the tail (the view still ends at frame
+    // column 255) but stops the cells after 63: the tail is 163 columns long.
+    Open(Solid(256, 200, 15 << 3, 0, 0));
+    CropRect = {128, 0, 255, 199};
+    ResetViewRect();
+    PrepareView();
+    SetMode(0);
+    RowRenderer0(0, 2, 99);
+    EXPECT_EQ(RenderCursor.x, 320);
+    std::string tail = RowText(99, 157, 319);
+    for (size_t i = 0; i < tail.size(); ++i) EXPECT_EQ(tail[i], "200"[i % 3]) << 157 + i;
+}
+
 TEST_F(RowRendererTest, CropLeavesTheRestOfTheRowAlone) {
     OpenRows([](int) { return true; });
     SetMode(3);
