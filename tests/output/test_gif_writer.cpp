@@ -1,0 +1,366 @@
+// The GIF writer: its LZW code stream read back code by code, and whole files from the
+// screen of every display mode read by ImageMagick, netpbm and PIL.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "control/settings.h"
+#include "display/video_modes.h"
+#include "output/gif_writer.h"
+#include "output/output_fixture.h"
+#include "palette/palette_opt.h"
+#include "picture/targa.h"
+#include "platform/video.h"
+#include "render/render_driver.h"
+
+namespace {
+
+// The image data of a GIF as a decoder meets it: sub-block sizes, every code with the
+// width it was read at, and the pixels.
+struct LzwTrace {
+    bool ok = false;
+    std::vector<int> blocks;
+    std::vector<std::pair<int, int>> codes;  // code, width
+    std::vector<uint8_t> pixels;
+    size_t end = 0;  // offset after the block terminator
+};
+
+LzwTrace ReadLzw(const std::string& d, size_t at) {
+    LzwTrace t;
+    if (at >= d.size()) return t;
+    const int m = static_cast<uint8_t>(d[at++]);
+    std::string data;
+    while (at < d.size()) {
+        int n = static_cast<uint8_t>(d[at++]);
+        if (n == 0) break;
+        t.blocks.push_back(n);
+        data.append(d, at, static_cast<size_t>(n));
+        at += static_cast<size_t>(n);
+    }
+    t.end = at;
+    const int clear = 1 << m, end = clear + 1;
+    int width = m + 1, next = clear + 2, prev = -1;
+    std::vector<int> prefix(4096, -1), suffix(4096, 0);
+    for (int i = 0; i < clear; ++i) suffix[i] = i;
+    auto expand = [&](int code, std::vector<uint8_t>* out) {
+        std::vector<uint8_t> s;
+        for (int c = code; c >= 0; c = prefix[c]) s.push_back(static_cast<uint8_t>(suffix[c]));
+        out->insert(out->end(), s.rbegin(), s.rend());
+        return s.back();
+    };
+    size_t bit = 0;
+    while (bit + static_cast<size_t>(width) <= data.size() * 8) {
+        int code = 0;
+        for (int i = 0; i < width; ++i, ++bit)
+            if (static_cast<uint8_t>(data[bit / 8]) >> (bit % 8) & 1) code |= 1 << i;
+        t.codes.push_back({code, width});
+        if (code == clear) {
+            width = m + 1;
+            next = clear + 2;
+            prev = -1;
+            continue;
+        }
+        if (code == end) {
+            t.ok = true;
+            return t;
+        }
+        if (prev < 0) {
+            if (code >= clear) return t;
+            expand(code, &t.pixels);
+            prev = code;
+            continue;
+        }
+        if (code > next) return t;
+        std::vector<uint8_t> scratch;
+        uint8_t first = code < next ? expand(code, &scratch) : expand(prev, &scratch);
+        if (next < 4096) {
+            prefix[next] = prev;
+            suffix[next] = first;
+            ++next;
+            if (next == (1 << width) && width < 12) ++width;
+        }
+        expand(code, &t.pixels);
+        prev = code;
+    }
+    return t;
+}
+
+std::string ReadAll(std::FILE* f) {
+    std::string s;
+    std::rewind(f);
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    return s;
+}
+
+GifEncoder E;
+
+std::string Encode(int m, const std::vector<uint8_t>& pixels) {
+    std::FILE* f = std::tmpfile();
+    EXPECT_EQ(GifStartImage(&E, f, m), 0);
+    for (uint8_t p : pixels) GifAddPixel(&E, p);
+    GifFinishImage(&E);
+    std::string s = ReadAll(f);
+    std::fclose(f);
+    return s;
+}
+
+std::vector<uint8_t> Noise(size_t n, int colors, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (auto& p : v) p = static_cast<uint8_t>(rng() % static_cast<unsigned>(colors));
+    return v;
+}
+
+}  // namespace
+
+TEST(GifEncoder, RoundTripsEveryKindOfStream) {
+    struct Case {
+        const char* what;
+        int m;
+        std::vector<uint8_t> pixels;
+    };
+    std::vector<uint8_t> ramp(70000), runs(50000);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<uint8_t>(i % 256);
+    for (size_t i = 0; i < runs.size(); ++i) runs[i] = static_cast<uint8_t>((i / 37) % 16);
+    const Case cases[] = {
+        {"no pixels", 8, {}},
+        {"one pixel", 2, {1}},
+        {"two colours", 2, Noise(5000, 2, 1)},
+        {"four colours", 2, Noise(30000, 4, 2)},
+        {"sixteen colours", 4, Noise(60000, 16, 3)},
+        {"runs", 4, runs},
+        {"one long run", 8, std::vector<uint8_t>(480000, 7)},
+        {"ramp", 8, ramp},
+        {"256-colour noise over several table resets", 8, Noise(200000, 256, 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string s = Encode(c.m, c.pixels);
+        LzwTrace t = ReadLzw(s, 0);
+        ASSERT_TRUE(t.ok);
+        EXPECT_EQ(t.end, s.size());
+        EXPECT_EQ(t.pixels, c.pixels);
+        ASSERT_FALSE(t.codes.empty());
+        EXPECT_EQ(t.codes.front(), std::make_pair(1 << c.m, c.m + 1));  // a clear code first
+        for (size_t i = 0; i + 1 < t.blocks.size(); ++i)
+            EXPECT_TRUE(t.blocks[i] == 254 || t.blocks[i] == 255) << "block " << i << ": " << t.blocks[i];
+    }
+}
+
+TEST(GifEncoder, MinimumCodeSizes) {
+    std::FILE* f = std::tmpfile();
+    EXPECT_EQ(GifStartImage(&E, f, 1), 0);  // raised to 2
+    GifFinishImage(&E);
+    std::string s = ReadAll(f);
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s[0], 2);
+    EXPECT_EQ(ReadLzw(s, 0).codes.front(), std::make_pair(4, 3));  // first code width 3
+    for (int bad : {0, 10, -1}) EXPECT_EQ(GifStartImage(&E, f, bad), -3);
+    std::fclose(f);
+}
+
+TEST(GifEncoder, FullTableIsClearedTwelveBitsWide) {
+    std::string s = Encode(8, Noise(100000, 256, 9));
+    LzwTrace t = ReadLzw(s, 0);
+    ASSERT_TRUE(t.ok);
+    // After the first clear, code k assigns entry 257 + k; the code after the one that
+    // assigned 4095 is followed by the clear code, 12 bits wide, then by a 9-bit code.
+    const size_t clear_at = 1 + (4095 - 258 + 1) + 1;
+    ASSERT_GT(t.codes.size(), clear_at + 1);
+    EXPECT_EQ(t.codes[clear_at], std::make_pair(256, 12));
+    EXPECT_EQ(t.codes[clear_at - 1].second, 12);
+    EXPECT_EQ(t.codes[clear_at + 1].second, 9);
+    for (size_t i = 1; i < clear_at; ++i) EXPECT_NE(t.codes[i].first, 256) << i;
+    // The width grows right after the code that assigned 2^width = 512.
+    size_t first10 = 0;
+    while (t.codes[first10].second != 10) ++first10;
+    EXPECT_EQ(first10, 1u + (512 - 258) + 1);
+}
+
+TEST(GifEncoder, LastBlockOf256BytesIsSplit) {
+    // Search the stream lengths for one whose end code leaves exactly 256 bytes.
+    std::vector<uint8_t> noise = Noise(40000, 256, 11);
+    std::FILE* sink = std::tmpfile();
+    GifStartImage(&E, sink, 8);
+    static GifEncoder probe;
+    size_t found = 0;
+    for (size_t n = 0; n < noise.size() && !found; ++n) {
+        GifAddPixel(&E, noise[n]);
+        if (n < 1000) continue;
+        probe = E;
+        std::FILE* f = std::tmpfile();
+        probe.out = f;
+        GifFinishImage(&probe);
+        std::string tail = ReadAll(f);
+        std::fclose(f);
+        if (tail.size() >= 259 && static_cast<uint8_t>(tail[tail.size() - 259]) == 255 && tail[tail.size() - 3] == 1 &&
+            tail.back() == 0)
+            found = n + 1;
+    }
+    std::fclose(sink);
+    ASSERT_NE(found, 0u);
+    std::vector<uint8_t> pixels(noise.begin(), noise.begin() + static_cast<long>(found));
+    LzwTrace t = ReadLzw(Encode(8, pixels), 0);
+    ASSERT_TRUE(t.ok);
+    EXPECT_EQ(t.pixels, pixels);
+    ASSERT_GE(t.blocks.size(), 2u);
+    EXPECT_EQ(t.blocks[t.blocks.size() - 2], 255);
+    EXPECT_EQ(t.blocks.back(), 1);
+}
+
+namespace {
+
+void SetPalettes() {
+    for (int i = 0; i < 256; ++i) {
+        CurrentPalette[i][0] = static_cast<uint8_t>(i % 64);
+        CurrentPalette[i][1] = static_cast<uint8_t>((i * 3) % 64);
+        CurrentPalette[i][2] = static_cast<uint8_t>(63 - i % 64);
+    }
+    for (int i = 0; i < 16; ++i) {
+        ColorRecords[i].red = static_cast<uint8_t>((i & 4) ? 48 : (i & 8) ? 63 : 0);
+        ColorRecords[i].green = static_cast<uint8_t>((i & 2) ? 48 : 16);
+        ColorRecords[i].blue = static_cast<uint8_t>((i & 1) ? 63 : 0);
+    }
+}
+
+uint8_t Pattern(int x, int y) { return static_cast<uint8_t>((x / 3) ^ (y * 7) ^ (x * y / 97)); }
+
+struct GifFile {
+    std::string bytes;
+    int width = 0, height = 0, packed = 0, table = 0;
+    size_t image = 0;  // offset of the image descriptor
+};
+
+GifFile Parse(const std::string& s) {
+    GifFile g;
+    g.bytes = s;
+    if (s.size() < 13 || s.compare(0, 6, "GIF87a") != 0) return g;
+    g.width = static_cast<uint8_t>(s[6]) | static_cast<uint8_t>(s[7]) << 8;
+    g.height = static_cast<uint8_t>(s[8]) | static_cast<uint8_t>(s[9]) << 8;
+    g.packed = static_cast<uint8_t>(s[10]);
+    g.table = 2 << (g.packed & 7);
+    g.image = 13 + 3 * static_cast<size_t>(g.table);
+    return g;
+}
+
+}  // namespace
+
+TEST(SaveGif, EveryDisplayModeDecodesToTheScreen) {
+    struct Case {
+        int mode, chipset;
+        uint8_t packed, last, code_size;
+        int entries;
+    };
+    const Case cases[] = {
+        {0, 0, 0x91, 1, 2, 4},    {1, 0, 0x80, 0, 2, 2},    {2, 0, 0x93, 3, 4, 16},
+        {3, 0, 0x93, 3, 4, 16},   {4, 0, 0x93, 3, 4, 16},   {5, 0, 0xF7, 7, 8, 256},
+        {6, 0, 0x93, 3, 4, 16},   {7, 0, 0xF7, 7, 8, 256},  {8, 1, 0xF7, 7, 8, 256},
+        {9, 2, 0xF7, 7, 8, 256},  {10, 0, 0x80, 0, 2, 2},
+    };
+    InTempDir dir;
+    SetPalettes();
+    for (const Case& c : cases) {
+        SCOPED_TRACE("display mode " + std::to_string(c.mode));
+        PaintScreen(c.mode, c.chipset, Pattern);
+        ASSERT_EQ(SaveGif("OUT.GIF"), 0);
+        GifFile g = Parse(ReadFileBytes(dir.File("OUT.GIF")));
+        const int w = Screen.max_x + 1, h = Screen.max_y + 1;
+        ASSERT_EQ(g.width, w);
+        ASSERT_EQ(g.height, h);
+        EXPECT_EQ(g.packed, c.packed);
+        EXPECT_EQ(g.bytes[11], 0);
+        EXPECT_EQ(g.bytes[12], 0);
+        ASSERT_EQ(g.table, c.entries);
+        std::vector<uint8_t> table(g.bytes.begin() + 13, g.bytes.begin() + static_cast<long>(g.image));
+        for (int i = 0; i < c.entries; ++i) {
+            static const uint8_t cga[4][3] = {{0, 0, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
+            uint8_t expect[3];
+            if (c.entries == 256) {
+                for (int k = 0; k < 3; ++k) expect[k] = static_cast<uint8_t>(4 * CurrentPalette[i][k]);
+            } else if (c.entries == 16) {
+                expect[0] = static_cast<uint8_t>(4 * ColorRecords[i].red);
+                expect[1] = static_cast<uint8_t>(4 * ColorRecords[i].green);
+                expect[2] = static_cast<uint8_t>(4 * ColorRecords[i].blue);
+            } else if (c.entries == 4) {
+                std::memcpy(expect, cga[i], 3);
+            } else {
+                expect[0] = expect[1] = expect[2] = static_cast<uint8_t>(i ? 255 : 0);
+            }
+            ASSERT_EQ(0, std::memcmp(expect, &table[3 * i], 3)) << "entry " << i;
+        }
+        const std::string& b = g.bytes;
+        ASSERT_EQ(b[g.image], ',');
+        EXPECT_EQ(b.substr(g.image + 1, 8), std::string("\0\0\0\0", 4) + b.substr(6, 4));
+        EXPECT_EQ(static_cast<uint8_t>(b[g.image + 9]), c.last);
+        EXPECT_EQ(b[g.image + 10], c.code_size);
+        LzwTrace t = ReadLzw(b, g.image + 10);
+        ASSERT_TRUE(t.ok);
+        EXPECT_EQ(t.end + 1, b.size());
+        EXPECT_EQ(b.back(), ';');
+        std::vector<uint8_t> screen;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) screen.push_back(VideoGetPixel(x, y));
+        ASSERT_EQ(t.pixels, screen);
+
+        for (Decoder d : ALL_DECODERS) {
+            SCOPED_TRACE(DecoderName(d));
+            Decoded out;
+            ASSERT_TRUE(Decode(d, dir.File("OUT.GIF"), &out));
+            ASSERT_EQ(out.width, w);
+            ASSERT_EQ(out.height, h);
+            if (!out.index.empty()) {
+                EXPECT_EQ(out.index, screen);
+            }
+            size_t bad = 0;
+            for (size_t i = 0; i < screen.size(); ++i)
+                if (std::memcmp(&out.rgb[3 * i], &table[3 * screen[i]], 3) != 0) ++bad;
+            EXPECT_EQ(bad, 0u);
+        }
+    }
+}
+
+TEST(SaveGif, RegionStartsAtTheCursorRowAndNeverAboveTheScreen) {
+    InTempDir dir;
+    SetPalettes();
+    PaintScreen(4, 0, Pattern);
+    struct Case {
+        int16_t x, row;
+        int width, height, first_row;
+    };
+    const Case cases[] = {{640, -1, 640, 350, 0}, {640, 120, 640, 230, 120}, {200, 349, 200, 1, 349}, {640, 0, 640, 350, 0}};
+    for (const Case& c : cases) {
+        RenderCursor.x = c.x;
+        RenderCursor.row = c.row;
+        ASSERT_EQ(SaveGif("PART.GIF"), 0);
+        GifFile g = Parse(ReadFileBytes(dir.File("PART.GIF")));
+        EXPECT_EQ(g.width, c.width);
+        EXPECT_EQ(g.height, c.height);
+        LzwTrace t = ReadLzw(g.bytes, g.image + 10);
+        ASSERT_TRUE(t.ok);
+        ASSERT_EQ(t.pixels.size(), static_cast<size_t>(c.width) * c.height);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(t.pixels[static_cast<size_t>(y) * c.width + x], VideoGetPixel(x, c.first_row + y));
+    }
+}
+
+TEST(SaveGif, NeverReplacesThePictureAndReportsAFileItCannotCreate) {
+    InTempDir dir;
+    SetPalettes();
+    PaintScreen(5, 0, Pattern);
+    WriteFileBytes(dir.File("Pic.Gif"), "a Targa picture");
+    std::strcpy(PicturePath, "Pic.Gif");
+    PictureInBoard = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_NE(SaveGif("PIC.GIF"), 0);
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("Output would replace the picture.......not written"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir.File("Pic.Gif")), "a Targa picture");
+    PicturePath[0] = '\0';
+
+    EXPECT_NE(SaveGif("no-such-dir/OUT.GIF"), 0);
+}
