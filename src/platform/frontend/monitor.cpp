@@ -1,0 +1,130 @@
+#include "platform/frontend/monitor.h"
+
+#include "platform/card_hw.h"
+#include "platform/fonts.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
+
+namespace {
+
+uint32_t Pack(const uint8_t rgb[3]) {
+    return static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
+}
+
+struct CellLook {
+    uint32_t fg, bg;
+    bool underline;
+};
+
+// Colour text: 16 foreground and 16 background colours (bit 7 is intensity, not blink).
+CellLook ColorLook(uint8_t attr) {
+    uint8_t f[3], b[3];
+    TextColorOf(attr & 15, f);
+    TextColorOf(attr >> 4, b);
+    return {Pack(f), Pack(b), false};
+}
+
+// The monochrome adapter decodes attributes its own way: 70h is reverse video, foreground 1
+// underlines, foreground and background 0 hide the cell, other backgrounds show as black.
+CellLook MonoLook(uint8_t attr) {
+    constexpr uint32_t NORMAL = 0xAAAAAA, BRIGHT = 0xFFFFFF;
+    int fg = attr & 7, bg = (attr >> 4) & 7;
+    uint32_t level = (attr & 8) ? BRIGHT : NORMAL;
+    if (bg == 7 && fg == 0) return {0, NORMAL, false};
+    if (fg == 0) return {0, 0, false};
+    return {level, 0, fg == 1};
+}
+
+void RenderText(uint32_t* px, int pitch, bool cursor_on) {
+    const Font& font = FontOfHeight(16);
+    const bool mono = Video.bios_mode == 7;
+    // The driver's software cursor: the cell under the pointer shown as
+    // (cell AND screen mask) XOR cursor mask, character in the low byte.
+    MouseView mouse = MouseState();
+    int mouse_row = -1, mouse_col = -1;
+    if (mouse.visible) {
+        mouse_row = mouse.y / 8;
+        mouse_col = mouse.x / 8;
+    }
+    for (int r = 0; r < TEXT_ROWS; ++r) {
+        for (int c = 0; c < TEXT_COLS; ++c) {
+            uint8_t ch = Video.chars[r][c], attr = Video.attrs[r][c];
+            if (r == mouse_row && c == mouse_col) {
+                uint16_t word = static_cast<uint16_t>(attr << 8 | ch);
+                word = static_cast<uint16_t>((word & mouse.screen_mask) ^ mouse.cursor_mask);
+                ch = static_cast<uint8_t>(word & 0xFF);
+                attr = static_cast<uint8_t>(word >> 8);
+            }
+            CellLook look = mono ? MonoLook(attr) : ColorLook(attr);
+            uint32_t* cell = px + static_cast<long>(r) * 16 * pitch + c * 8;
+            for (int y = 0; y < 16; ++y) {
+                unsigned bits = font.glyphs[ch][y];
+                if (look.underline && y == 14) bits = 0xFF;
+                uint32_t* line = cell + static_cast<long>(y) * pitch;
+                for (int x = 0; x < 8; ++x) line[x] = (bits & (0x80u >> x)) ? look.fg : look.bg;
+            }
+        }
+    }
+    // The hardware cursor: scan lines start..end of the cell in its foreground colour;
+    // bit 5 of the start hides it, and a start past the end shows nothing, as on a VGA.
+    int start = Video.cursor_start & 0x1F, end = Video.cursor_end & 0x1F;
+    int row = Video.cursor_row, col = Video.cursor_col;
+    if (!cursor_on || (Video.cursor_start & 0x20) || start > end || start > 15) return;
+    if (row < 0 || row >= TEXT_ROWS || col < 0 || col >= TEXT_COLS) return;
+    if (end > 15) end = 15;
+    uint8_t attr = Video.attrs[row][col];
+    uint32_t fg = mono ? MonoLook(attr).fg : ColorLook(attr).fg;
+    if (mono && fg == 0) fg = 0xAAAAAA;
+    for (int y = start; y <= end; ++y) {
+        uint32_t* line = px + static_cast<long>(row * 16 + y) * pitch + col * 8;
+        for (int x = 0; x < 8; ++x) line[x] = fg;
+    }
+}
+
+void RenderGraphics(uint32_t* px, int pitch) {
+    // One look-up per pixel value, taken from the adapter's colours at this moment.
+    uint32_t lut[256];
+    for (int v = 0; v < 256; ++v) {
+        uint8_t rgb[3];
+        VideoColorOf(static_cast<uint8_t>(v), rgb);
+        lut[v] = Pack(rgb);
+    }
+    const uint8_t* src = Video.raster;
+    for (int y = 0; y < Video.height; ++y) {
+        uint32_t* line = px + static_cast<long>(y) * pitch;
+        for (int x = 0; x < Video.width; ++x) line[x] = lut[*src++];
+    }
+}
+
+}  // namespace
+
+void MonitorExtents(int* width, int* height) {
+    if (VideoIsText()) {
+        *width = TEXT_PIXEL_W;
+        *height = TEXT_PIXEL_H;
+    } else {
+        *width = Video.width;
+        *height = Video.height;
+    }
+}
+
+void RenderTextCells(uint32_t* px, int pitch, bool cursor_on) { RenderText(px, pitch, cursor_on); }
+
+void RenderMonitor(uint32_t* px, int pitch, bool cursor_on) {
+    if (VideoIsText()) RenderText(px, pitch, cursor_on);
+    else RenderGraphics(px, pitch);
+}
+
+uint32_t Rgb15ToPixel(uint16_t v) {
+    // Five bits widened to eight by repeating the top bits, so 31 is full 255.
+    auto widen = [](unsigned c) { return (c << 3) | (c >> 2); };
+    return widen((v >> 10) & 31) << 16 | widen((v >> 5) & 31) << 8 | widen(v & 31);
+}
+
+void RenderCardMonitor(uint32_t* px, int pitch) {
+    for (int y = 0; y < CARD_MONITOR_LINES; ++y) {
+        const uint16_t* row = Card.frame[CARD_MONITOR_LINES - 1 - y];
+        uint32_t* line = px + static_cast<long>(y) * pitch;
+        for (int x = 0; x < CARD_MONITOR_W; ++x) line[x] = Rgb15ToPixel(row[x]);
+    }
+}

@@ -1,0 +1,23 @@
+// What the PC's monitor and the card's monitor show, as 8-bit RGB pixels (0x00RRGGBB).
+// The window and the PNG dumps both draw through these, so a screenshot and a dump of the
+// same moment agree pixel for pixel.
+#pragma once
+#include <cstdint>
+
+constexpr int TEXT_PIXEL_W = 640;  // 80 cells of 8 pixels
+constexpr int TEXT_PIXEL_H = 400;  // 25 cells of 16 lines
+constexpr int CARD_MONITOR_W = 256;
+constexpr int CARD_MONITOR_LINES = 200;  // the frame lines an NTSC monitor shows
+
+// The picture's extents: 640 x 400 in text mode, the raster's extents in graphics modes.
+void MonitorExtents(int* width, int* height);
+// Draws the PC's monitor into px (MonitorExtents pixels, pitch pixels per row). cursor_on
+// is the blink phase of the text cursor; the mouse driver's text cursor is drawn when shown.
+void RenderMonitor(uint32_t* px, int pitch, bool cursor_on);
+// Draws the 80 x 25 text cells (TEXT_PIXEL_W x TEXT_PIXEL_H) whatever the mode.
+void RenderTextCells(uint32_t* px, int pitch, bool cursor_on);
+// Draws the card's monitor (CARD_MONITOR_W x CARD_MONITOR_LINES): frame row 0 is the bottom
+// line, as the card keeps the picture bottom row first.
+void RenderCardMonitor(uint32_t* px, int pitch);
+// The 8-bit colour of an Rgb15 frame word (bit 15 is not colour).
+uint32_t Rgb15ToPixel(uint16_t v);
