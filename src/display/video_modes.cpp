@@ -27,16 +27,28 @@ constexpr uint8_t VIDEO7_BL[3] = {0x66, 0x67, 0x69};
 constexpr uint8_t TSENG_AL[3] = {0x2E, 0x2E, 0x30};
 constexpr uint8_t PARADISE_AL[3] = {0x5E, 0x5F, 0x5F};
 
-void SetExtents(int16_t row_bytes, int16_t max_x, int16_t max_y) {
-    if (row_bytes) Screen.row_bytes = row_bytes;
-    Screen.max_x = max_x;
-    Screen.max_y = max_y;
-}
-
-// The raster keeps the Screen's extents even where the chipset's BIOS mode is another size.
-void MatchRaster(bool mode_set) {
-    if (mode_set) VideoSetRasterExtents(Screen.max_x + 1, Screen.max_y + 1);
-}
+// How each display mode is set, and the Screen it gives (row_bytes 0: unchanged).
+enum class SetBy : uint8_t { Library, Bios, Chipset, Hercules };
+struct ModeSetUp {
+    SetBy how;
+    uint8_t mode;  // library or BIOS mode number; the chipset modes start from library 13h
+    int16_t row_bytes, max_x, max_y;
+};
+constexpr int DISPLAY_MODE_COUNT = 11;
+constexpr ModeSetUp MODE_SET_UP[DISPLAY_MODE_COUNT] = {
+    //  how               mode  row_bytes max_x max_y
+    {SetBy::Library,  0x04, 320, 319, 199},
+    {SetBy::Library,  0x06, 640, 639, 199},
+    {SetBy::Library,  0x0D, 320, 319, 199},
+    {SetBy::Library,  0x0E, 640, 639, 199},
+    {SetBy::Bios,     0x10, 640, 639, 349},
+    {SetBy::Library,  0x13,   0, 319, 199},
+    {SetBy::Library,  0x12,   0, 639, 479},
+    {SetBy::Chipset,  0x13, 640, 639, 399},
+    {SetBy::Chipset,  0x13, 640, 639, 479},
+    {SetBy::Chipset,  0x13, 800, 799, 599},
+    {SetBy::Hercules, 0x00, 720, 719, 347},
+};
 
 int16_t VgaInitError() {
     ConsolePrintf("Error in VGA Init");
@@ -63,7 +75,8 @@ int16_t SetChipsetMode(int index) {
         default:
             return VgaInitError();
     }
-    MatchRaster(ok);
+    // The raster keeps the Screen's extents also where the chipset's mode is 640 x 480.
+    if (ok) VideoSetRasterExtents(Screen.max_x + 1, Screen.max_y + 1);
     return 1;
 }
 
@@ -82,30 +95,23 @@ void SetHerculesGraphics() {
 
 int16_t SetDisplayMode() {
     HideMouse();
-    switch (Settings.display_mode) {
-        case 0: SetExtents(320, 319, 199); MatchRaster(GfxSetVideoMode(0x04)); break;
-        case 1: SetExtents(640, 639, 199); MatchRaster(GfxSetVideoMode(0x06)); break;
-        case 2: SetExtents(320, 319, 199); MatchRaster(GfxSetVideoMode(0x0D)); break;
-        case 3: SetExtents(640, 639, 199); MatchRaster(GfxSetVideoMode(0x0E)); break;
-        case 4: SetExtents(640, 639, 349); MatchRaster(VideoSetMode(0x10)); break;
-        case 5: SetExtents(0, 319, 199); MatchRaster(GfxSetVideoMode(0x13)); break;
-        case 6: SetExtents(0, 639, 479); MatchRaster(GfxSetVideoMode(0x12)); break;
-        case 7: case 8: case 9: {
-            static constexpr ScreenRecord SVGA[3] = {{639, 399, 640}, {639, 479, 640}, {799, 599, 800}};
-            const ScreenRecord& s = SVGA[Settings.display_mode - 7];
-            GfxSetVideoMode(0x13);
-            SetExtents(s.row_bytes, s.max_x, s.max_y);
-            if (SetChipsetMode(Settings.display_mode - 7) < 0) return -1;
+    const int mode = Settings.display_mode;
+    if (mode < 0 || mode >= DISPLAY_MODE_COUNT) return VgaInitError();
+    const ModeSetUp& m = MODE_SET_UP[mode];
+    if (m.row_bytes) Screen.row_bytes = m.row_bytes;
+    Screen.max_x = m.max_x;
+    Screen.max_y = m.max_y;
+    switch (m.how) {
+        case SetBy::Library: GfxSetVideoMode(m.mode); break;
+        case SetBy::Bios: VideoSetMode(m.mode); break;
+        case SetBy::Chipset:
+            GfxSetVideoMode(m.mode);
+            if (SetChipsetMode(mode - 7) < 0) return -1;
             break;
-        }
-        case 10:
-            SetExtents(720, 719, 347);
+        case SetBy::Hercules:
             SetHerculesGraphics();
-            VideoSetRasterExtents(720, 348);
             VideoClearRaster(0);  // the 32 KiB page at B000h
             break;
-        default:
-            return VgaInitError();
     }
     if (Settings.has_mouse) {  // a mode change invalidates the driver's state
         int16_t ax = 0, bx = 0, cx = 0, dx = 0;
