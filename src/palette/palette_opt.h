@@ -3,25 +3,34 @@
 #include <cstdint>
 
 struct ColorRecord {
-    uint16_t code;
-    uint16_t count;
-    uint8_t default_slot;
+    uint16_t code;         // slot number; in the EGA histogram the colour code rrggbb
+    uint16_t count;        // occurrences of that EGA code (EGA histogram only)
+    uint8_t default_slot;  // position in the standard 16 colours, 63 for none
     uint8_t red, green, blue;
 };
 struct KeyEntry {
-    uint8_t index;
-    int16_t key;
+    uint8_t index;  // palette index
+    int16_t key;    // its hue, saturation or value
 };
+struct SelectionSlot {
+    uint16_t color;  // Rgb15; EMPTY_SLOT when unused
+    uint16_t count;
+};
+constexpr uint16_t EMPTY_SLOT = 0xFFFF;
 
-extern uint8_t CurrentPalette[256][3];
-extern const uint8_t DefaultPalette[256][3];
-extern ColorRecord ColorRecords[256];
-extern uint8_t PaletteMap[257];
-extern KeyEntry HueTable[256], SaturationTable[256], ValueTable[256];
+extern uint8_t CurrentPalette[256][3];         // what the DAC holds, 6-bit components
+extern const uint8_t DefaultPalette[256][3];   // the VGA BIOS default with white at 255
+extern ColorRecord ColorRecords[256];          // per slot: colour for the nearest-colour search
+extern uint8_t PaletteMap[257];                // slot -> register value (EGA) or slot; [16] border
+extern KeyEntry HueTable[256], SaturationTable[256], ValueTable[256];  // sorted by key
+extern uint16_t ColorHistogram[32768];         // OptimizePalette's counters, by Rgb15
+extern SelectionSlot SelectionTable[256];      // OptimizePalette's chosen colours
 
-int OptimizePalette(int n);   // -1 interrupted
+int OptimizePalette(int n);   // n 16 or 256; -1 interrupted
 int BuildEgaPalette();        // -1 interrupted
 void BuildColorRecords(int n);
 void RgbToHsv(int8_t red, int8_t green, int8_t blue, int16_t* hue, int16_t* saturation, int16_t* value);
-uint8_t EgaRegisterValue(int r2, int g2, int b2);
-int UploadPalette(int n);
+uint8_t EgaRegisterValue(int r2, int g2, int b2);  // 2-bit levels -> rgbRGB register value
+// 0 when the Rgb15 colour may enter the table, -1 when it is within threshold of one present.
+int IsDistinctColor(uint16_t color, const SelectionSlot* table, int threshold);
+int UploadPalette(int n);     // CurrentPalette 0..n-1 to DAC 0..n-1; never -1

@@ -1,0 +1,355 @@
+#include "palette/palette_opt.h"
+
+#include <cstring>
+
+#include "control/interrupt.h"
+#include "control/settings.h"
+#include "control/startup.h"
+#include "display/video_modes.h"
+#include "picture/pixel_fetch.h"
+#include "platform/console.h"
+#include "platform/video.h"
+#include "render/view_geometry.h"
+
+uint8_t CurrentPalette[256][3];
+ColorRecord ColorRecords[256];
+uint8_t PaletteMap[257];
+KeyEntry HueTable[256], SaturationTable[256], ValueTable[256];
+uint16_t ColorHistogram[32768];
+SelectionSlot SelectionTable[256];
+
+// One hue ring of the default palette: five levels a < b < c < d < e, 24 hues around.
+#define RING(a, b, c, d, e)                                                                       \
+    {a, a, e}, {b, a, e}, {c, a, e}, {d, a, e}, {e, a, e}, {e, a, d}, {e, a, c}, {e, a, b},       \
+    {e, a, a}, {e, b, a}, {e, c, a}, {e, d, a}, {e, e, a}, {d, e, a}, {c, e, a}, {b, e, a},       \
+    {a, e, a}, {a, e, b}, {a, e, c}, {a, e, d}, {a, e, e}, {a, d, e}, {a, c, e}, {a, b, e}
+#define GRAY(v) {v, v, v}
+
+// The VGA BIOS default 256-colour DAC, except that entry 255 is white.
+const uint8_t DefaultPalette[256][3] = {
+    // 0..15: the 16 standard colours
+    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+    // 16..31: grays
+    GRAY(0),  GRAY(5),  GRAY(8),  GRAY(11), GRAY(14), GRAY(17), GRAY(20), GRAY(24),
+    GRAY(28), GRAY(32), GRAY(36), GRAY(40), GRAY(45), GRAY(50), GRAY(56), GRAY(63),
+    // 32..247: nine rings of 24 hues
+    RING(0, 16, 31, 47, 63),
+    RING(31, 39, 47, 55, 63),
+    RING(45, 49, 54, 58, 63),
+    RING(0, 7, 14, 21, 28),
+    RING(14, 17, 21, 24, 28),
+    RING(20, 22, 24, 26, 28),
+    RING(0, 4, 8, 12, 16),
+    RING(8, 10, 12, 14, 16),
+    RING(11, 12, 13, 15, 16),
+    // 248..254: black
+    GRAY(0), GRAY(0), GRAY(0), GRAY(0), GRAY(0), GRAY(0), GRAY(0),
+    // 255: white
+    GRAY(63),
+};
+
+#undef RING
+#undef GRAY
+
+namespace {
+
+// Stable insertion sort: equal keys keep their order. The tables are at most 256 long and
+// the passes must not allocate, so nothing cleverer is needed.
+template <typename T, typename Before>
+void StableSort(T* items, int count, Before before) {
+    for (int i = 1; i < count; ++i) {
+        T item = items[i];
+        int j = i;
+        while (j > 0 && before(item, items[j - 1])) {
+            items[j] = items[j - 1];
+            --j;
+        }
+        items[j] = item;
+    }
+}
+
+int Red5(uint16_t c) { return (c >> 10) & 31; }
+int Green5(uint16_t c) { return (c >> 5) & 31; }
+int Blue5(uint16_t c) { return c & 31; }
+
+int Distance5(int r1, int g1, int b1, int r2, int g2, int b2) {
+    return SquareTable[r1 - r2] + SquareTable[g1 - g2] + SquareTable[b1 - b2];
+}
+
+// The selection passes ask IsDistinctColor for every candidate against 15 standard colours
+// and 256 slots. The same answer comes from looking only at the cells of the 5-bit colour
+// cube within the threshold of the candidate: Occupancy counts, per cell, the slots holding
+// that colour (empty slots read as 31, 31, 31) and, outside display mode 6, the halved
+// standard colours 1..15.
+uint16_t Occupancy[32768];
+struct CubeOffset {
+    int8_t dr, dg, db;
+};
+CubeOffset Neighbours[7 * 7 * 7];
+int NeighbourCount;
+
+void OccupancyBegin(bool mode6) {
+    std::memset(Occupancy, 0, sizeof Occupancy);
+    Occupancy[EMPTY_SLOT & 0x7FFF] = 256;
+    if (mode6) return;
+    for (int i = 1; i < 16; ++i) {
+        uint16_t c = static_cast<uint16_t>((DefaultPalette[i][0] / 2) << 10 | (DefaultPalette[i][1] / 2) << 5 |
+                                           (DefaultPalette[i][2] / 2));
+        ++Occupancy[c];
+    }
+}
+
+// The offsets closer than the threshold; thresholds stay below 37, so |d| <= 3 covers them.
+void NeighboursFor(int threshold) {
+    NeighbourCount = 0;
+    for (int dr = -3; dr <= 3; ++dr)
+        for (int dg = -3; dg <= 3; ++dg)
+            for (int db = -3; db <= 3; ++db)
+                if (SquareTable[dr] + SquareTable[dg] + SquareTable[db] < threshold)
+                    Neighbours[NeighbourCount++] = {static_cast<int8_t>(dr), static_cast<int8_t>(dg),
+                                                    static_cast<int8_t>(db)};
+}
+
+bool DistinctInCube(uint16_t c, bool mode6) {
+    const int r = Red5(c), g = Green5(c), b = Blue5(c);
+    if (mode6 && r + g + b <= 4) return false;
+    for (int i = 0; i < NeighbourCount; ++i) {
+        const int rr = r + Neighbours[i].dr, gg = g + Neighbours[i].dg, bb = b + Neighbours[i].db;
+        if ((rr | gg | bb) & ~31) continue;  // outside the cube
+        if (Occupancy[rr << 10 | gg << 5 | bb]) return false;
+    }
+    return true;
+}
+
+void PlaceInSlot(int slot, uint16_t color, uint16_t count) {
+    --Occupancy[SelectionTable[slot].color & 0x7FFF];
+    ++Occupancy[color & 0x7FFF];
+    SelectionTable[slot] = {color, count};
+}
+
+// The slot just filled stays the weakest unless another has a smaller count; then the
+// lowest-numbered slot with the smallest count.
+int FindWeakest(int filled) {
+    int weakest = filled;
+    uint16_t least = SelectionTable[filled].count;
+    for (int i = 0; i < 256; ++i)
+        if (SelectionTable[i].count < least) {
+            least = SelectionTable[i].count;
+            weakest = i;
+        }
+    return weakest;
+}
+
+void CountSamples() {
+    const int left = SampleRect.left, top = SampleRect.top;
+    const int right = SampleRect.right, bottom = SampleRect.bottom;
+    const int w = right - left - 1, h = bottom - top - 1;
+    const int qx0 = left + w / 4, qx1 = right - w / 4, qy0 = top + h / 4, qy1 = bottom - h / 4;
+    const int tx0 = left + w / 3, tx1 = right - w / 3, ty0 = top + h / 3, ty1 = bottom - h / 3;
+    int y = top;
+    if (y & 1) ++y;
+    for (; y < bottom; y += 2) {
+        if (y % 20 == 0) ConsolePrintf(".");
+        const bool quarter_row = y > qy0 && y < qy1, third_row = y > ty0 && y < ty1;
+        for (int x = left + 1; x < right - 1; x += 2) {
+            const uint16_t c = FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) & 0x7FFF;
+            uint16_t& counter = ColorHistogram[c];
+            if (counter >= 3000) continue;
+            ++counter;
+            if (quarter_row && x > qx0 && x < qx1) ++counter;
+            if (third_row && x > tx0 && x < tx1) ++counter;
+        }
+    }
+}
+
+void SelectColors(int n) {
+    const bool mode6 = Settings.display_mode == 6;
+    for (auto& slot : SelectionTable) slot = {EMPTY_SLOT, 0};
+    OccupancyBegin(mode6);
+    int weakest = 0;
+    int accepted = 0;
+    int threshold = n == 16 ? 37 : 11;
+    while (accepted < n) {
+        if (threshold <= 1) break;
+        --threshold;
+        NeighboursFor(threshold);
+        for (int c = 0; c < 32768; ++c) {
+            const uint16_t count = ColorHistogram[c];
+            if (!(SelectionTable[weakest].count < count)) continue;
+            if (!DistinctInCube(static_cast<uint16_t>(c), mode6)) continue;
+            ++accepted;
+            if ((accepted - 1) % 4 == 0) ConsolePrintf(".");
+            PlaceInSlot(weakest, static_cast<uint16_t>(c), count);
+            weakest = FindWeakest(weakest);
+        }
+    }
+    StableSort(SelectionTable, 256, [](const SelectionSlot& a, const SelectionSlot& b) {
+        return static_cast<int16_t>(a.count) > static_cast<int16_t>(b.count);
+    });
+}
+
+void FillFromSelection(int n) {
+    int first;
+    if (n == 256) {
+        std::memcpy(CurrentPalette, DefaultPalette, 16 * 3);
+        first = 16;
+    } else {
+        std::memcpy(CurrentPalette, DefaultPalette, 3);
+        first = 1;
+    }
+    for (int j = 0; j < n - first; ++j) {
+        const uint16_t c = SelectionTable[j].color;
+        CurrentPalette[first + j][0] = static_cast<uint8_t>(Red5(c) << 1);
+        CurrentPalette[first + j][1] = static_cast<uint8_t>(Green5(c) << 1);
+        CurrentPalette[first + j][2] = static_cast<uint8_t>(Blue5(c) << 1);
+    }
+    CurrentPalette[n - 1][0] = CurrentPalette[n - 1][1] = CurrentPalette[n - 1][2] = 63;
+}
+
+// EGA codes of the 16 standard colours, in standard order.
+constexpr uint8_t StandardEgaCodes[16] = {0, 2, 8, 10, 32, 34, 36, 42, 21, 23, 29, 31, 53, 55, 61, 63};
+
+}  // namespace
+
+int OptimizePalette(int n) {
+    n = n == 16 ? 16 : 256;
+    std::memset(ColorHistogram, 0, sizeof ColorHistogram);
+    ConsolePrintf("working\n");
+    CountSamples();
+    if (CheckInterrupt() != 0) return -1;
+    SelectColors(n);
+    FillFromSelection(n);
+    BuildColorRecords(n);
+    SetDisplayMode();  // erases the progress text
+    return UploadPalette(n);
+}
+
+int IsDistinctColor(uint16_t color, const SelectionSlot* table, int threshold) {
+    const int r = Red5(color), g = Green5(color), b = Blue5(color);
+    if (Settings.display_mode == 6) {
+        if (r + g + b <= 4) return -1;
+    } else {
+        for (int i = 1; i < 16; ++i)
+            if (Distance5(DefaultPalette[i][0] / 2, DefaultPalette[i][1] / 2, DefaultPalette[i][2] / 2, r, g, b) <
+                threshold)
+                return -1;
+    }
+    for (int i = 0; i < 256; ++i) {
+        const uint16_t c = table[i].color;
+        if (Distance5(Red5(c), Green5(c), Blue5(c), r, g, b) < threshold) return -1;
+    }
+    return 0;
+}
+
+int BuildEgaPalette() {
+    for (int i = 0; i < 64; ++i) {
+        ColorRecords[i].code = static_cast<uint16_t>(i);
+        ColorRecords[i].count = 0;
+        ColorRecords[i].default_slot = 63;
+    }
+    if (Settings.optimize_palette) {
+        // Counted apart and written back only when complete, so an interrupted build leaves
+        // the records as reset.
+        uint16_t counts[64] = {};
+        const int left = SampleRect.left, top = SampleRect.top;
+        const int right = SampleRect.right, bottom = SampleRect.bottom;
+        ConsolePrintf("working");
+        for (int y = top; y < bottom - 2; y += 2) {
+            ConsolePrintf(".");
+            for (int x = left; x < right - 2; x += 2) {
+                const uint16_t c = FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y));
+                const int code = ((c >> 13) & 3) << 4 | ((c >> 8) & 3) << 2 | ((c >> 3) & 3);
+                // Saturates rather than wraps: a wrapped counter would drop the commonest colour.
+                if (counts[code] != 0xFFFF) ++counts[code];
+            }
+            if (CheckInterrupt() != 0) return -1;
+        }
+        for (int i = 0; i < 64; ++i) ColorRecords[i].count = counts[i];
+        ColorRecords[0].count = 30000;  // black always makes the 16
+        StableSort(ColorRecords, 64, [](const ColorRecord& a, const ColorRecord& b) { return a.count > b.count; });
+        StableSort(ColorRecords, 16, [](const ColorRecord& a, const ColorRecord& b) { return a.code < b.code; });
+    } else {
+        for (int i = 0; i < 16; ++i) ColorRecords[StandardEgaCodes[i]].default_slot = static_cast<uint8_t>(i);
+        StableSort(ColorRecords, 64,
+                   [](const ColorRecord& a, const ColorRecord& b) { return a.default_slot < b.default_slot; });
+    }
+    for (int slot = 0; slot < 16; ++slot) {
+        ColorRecord& record = ColorRecords[slot];
+        const int r2 = (record.code >> 4) & 3, g2 = (record.code >> 2) & 3, b2 = record.code & 3;
+        PaletteMap[slot] = EgaRegisterValue(r2, g2, b2);
+        record.red = static_cast<uint8_t>(r2 * 16);
+        record.green = static_cast<uint8_t>(g2 * 16);
+        record.blue = static_cast<uint8_t>(b2 * 16);
+    }
+    PaletteMap[16] = 0;
+    if (Settings.display_mode == 4 && Settings.optimize_palette) VideoSetAllPaletteRegs(PaletteMap);
+    if (VideoIsText())
+        ClearTextScreen();
+    else
+        VideoClearRaster(0);
+    return 0;
+}
+
+uint8_t EgaRegisterValue(int r2, int g2, int b2) {
+    static constexpr uint8_t red[4] = {0x00, 0x20, 0x04, 0x24};
+    static constexpr uint8_t green[4] = {0x00, 0x10, 0x02, 0x12};
+    static constexpr uint8_t blue[4] = {0x00, 0x08, 0x01, 0x09};
+    return red[r2 & 3] | green[g2 & 3] | blue[b2 & 3];
+}
+
+void BuildColorRecords(int n) {
+    if (n > 256) n = 256;
+    for (int i = 0; i < n; ++i) {
+        ColorRecord& record = ColorRecords[i];
+        record.code = static_cast<uint16_t>(i);
+        PaletteMap[i] = static_cast<uint8_t>(i);
+        record.red = CurrentPalette[i][0] & 0x3F;
+        record.green = CurrentPalette[i][1] & 0x3F;
+        record.blue = CurrentPalette[i][2] & 0x3F;
+        int16_t hue, saturation, value;
+        RgbToHsv(static_cast<int8_t>(record.red), static_cast<int8_t>(record.green),
+                 static_cast<int8_t>(record.blue), &hue, &saturation, &value);
+        const uint8_t index = static_cast<uint8_t>(i);
+        HueTable[i] = {index, hue};
+        SaturationTable[i] = {index, saturation};
+        ValueTable[i] = {index, value};
+    }
+    if (Settings.display_mode == 6) return;  // its search scans the records
+    auto by_key = [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; };
+    StableSort(HueTable, 256, by_key);
+    StableSort(SaturationTable, 256, by_key);
+    StableSort(ValueTable, 256, by_key);
+}
+
+void RgbToHsv(int8_t red, int8_t green, int8_t blue, int16_t* hue, int16_t* saturation, int16_t* value) {
+    const int r = red, g = green, b = blue;
+    const int max = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const int min = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    *value = static_cast<int16_t>((max * 100) >> 6);
+    *saturation = static_cast<int16_t>(max != 0 ? (max - min) * 100 / max : 0);
+    if (*saturation == 0) {
+        *hue = 361;  // no hue
+        return;
+    }
+    const int d = max - min;
+    const int rc = ((max - r) << 6) / d, gc = ((max - g) << 6) / d, bc = ((max - b) << 6) / d;
+    int h;
+    if (r == max)
+        h = bc - gc;
+    else if (g == max)
+        h = rc - bc + 120;
+    else
+        h = gc - rc + 240;
+    if (h < 0) h += 360;
+    *hue = static_cast<int16_t>(h);
+}
+
+int UploadPalette(int n) {
+    if (n < 0) n = 0;
+    if (n > 256) n = 256;
+    VideoSetDacBlock(0, n, &CurrentPalette[0][0]);
+    return 0;
+}

@@ -1,0 +1,67 @@
+#include "palette/vga_dac.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "control/interrupt.h"
+#include "control/settings.h"
+#include "palette/palette_opt.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/toolkit.h"
+#include "platform/video.h"
+#include "ui/text_services.h"
+
+namespace {
+constexpr const char* SAVED_DAC_NAME = "viro.dac";
+// Pixel value i to DAC entry i, then the border.
+constexpr uint8_t IdentityRegisters[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 0};
+}  // namespace
+
+int SetGrayPalette(int n) {
+    if (n <= 16) {
+        for (int b = 0; b < 256; b += 16)
+            for (int i = 0; i < 16; ++i) std::memset(CurrentPalette[b + i], 4 * i + 3, 3);
+    } else {
+        for (int b = 0; b < 256; b += 64)
+            for (int j = 0; j < 64; ++j) std::memset(CurrentPalette[b + j], j, 3);
+    }
+    // All 256, not n: a search that lands at or above n then shows the ramp colour the
+    // files will store for that index.
+    return UploadPalette(256);
+}
+
+int SetDefaultPalette() {
+    std::memcpy(CurrentPalette, DefaultPalette, sizeof CurrentPalette);
+    const int result = UploadPalette(256);
+    if (Settings.display_mode == 4 || Settings.display_mode == 6) VideoSetAllPaletteRegs(IdentityRegisters);
+    return result;
+}
+
+int LoadSavedPalette() {
+    FILE* file = DosFopen(SAVED_DAC_NAME, "rb");
+    if (!file) return 0;
+    // A short file replaces only its leading bytes.
+    std::fread(CurrentPalette, 1, SAVED_DAC_BYTES, file);
+    std::fclose(file);
+    return UploadPalette(256);
+}
+
+void SavePaletteWithPrompt() {
+    SavePromptArea();
+    FlushKeys();
+    Beep();
+    WriteText(0, 0, 0, "Write Over Saved DAC ? (Y/N)", 15, 0);
+    const int key = GetKey();
+    RestorePromptArea();
+    if (key == 'n' || key == 'N') return;
+    FILE* file = DosFopen(SAVED_DAC_NAME, "w+b");
+    if (!file) {
+        ConsolePrintf("Unable to open save file \n");
+        Beep();
+        Delay(100);
+        return;
+    }
+    std::fwrite(CurrentPalette, 1, SAVED_DAC_BYTES, file);
+    std::fclose(file);
+}

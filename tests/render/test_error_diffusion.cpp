@@ -1,0 +1,315 @@
+// ReduceCell, the error rows and the nearest-colour search, on palettes and tables set up
+// directly.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "control/settings.h"
+#include "palette/palette_opt.h"
+#include "render/error_diffusion.h"
+
+namespace {
+
+struct ErrorDiffusionTest : ::testing::Test {
+    void SetUp() override {
+        InitSettings();
+        BuildSquareTable();
+        std::memset(ColorCache, 0, sizeof ColorCache);
+        std::memset(ColorRecords, 0, sizeof ColorRecords);
+        ResetErrorRows();
+        Settings.display_mode = 3;
+        Settings.color_option = DEFAULT_PALETTE;
+        Settings.diffusion_adjustment = 0;
+    }
+    static void SetRecord(int i, uint8_t r, uint8_t g, uint8_t b) {
+        ColorRecords[i].red = r;
+        ColorRecords[i].green = g;
+        ColorRecords[i].blue = b;
+    }
+    // A 16-colour palette whose only colours are black and white.
+    static void BlackAndWhite() {
+        for (int i = 0; i < 16; ++i) SetRecord(i, 0, 0, 0);
+        SetRecord(15, 63, 63, 63);
+    }
+    static bool RowsClear() {
+        for (int p = 0; p < ERROR_ROW_POSITIONS; ++p) {
+            const ErrorValue& c = CurrentErrorRow[p];
+            const ErrorValue& n = NextErrorRow[p];
+            if (c.red || c.green || c.blue || n.red || n.green || n.blue) return false;
+        }
+        return true;
+    }
+    // The 256-colour tables from CurrentPalette, as a renderer builds them.
+    static void Build256() {
+        Settings.display_mode = 5;
+        BuildColorRecords(256);
+    }
+};
+
+TEST_F(ErrorDiffusionTest, CellEntriesAimAtWhatThePreviousOnesLeftOver) {
+    BlackAndWhite();
+    uint8_t cell[8] = {};
+    ReduceCell(30, 30, 30, cell, 6, 10, 1, 16);
+    // Targets 30, 60, 27, 57, ... : black, white, black, white ...
+    const uint8_t expected[6] = {0, 15, 0, 15, 0, 15};
+    EXPECT_EQ(0, std::memcmp(cell, expected, 6));
+}
+
+TEST_F(ErrorDiffusionTest, WithoutDiffusionOneEntryIsTheNearestColourAndTheRowsStayUntouched) {
+    for (int i = 0; i < 16; ++i) SetRecord(i, static_cast<uint8_t>(4 * i), 0, 0);
+    CurrentErrorRow[5].red = 64;  // would add 2 if diffusion read it
+    uint8_t cell[1];
+    ReduceCell(21, 0, 0, cell, 1, 5, 1, 16);
+    EXPECT_EQ(cell[0], 5);  // 20 is closest to 21
+    EXPECT_EQ(CurrentErrorRow[5].red, 64);
+    CurrentErrorRow[5].red = 0;
+    EXPECT_TRUE(RowsClear());
+}
+
+TEST_F(ErrorDiffusionTest, ResidualIsPassedOnTimesTheStrengthModulo256) {
+    Settings.diffusion_adjustment = 10;
+    for (int i = 0; i < 16; ++i) SetRecord(i, 0, 0, 0);
+    SetRecord(1, 20, 0, 0);
+    uint8_t cell[1];
+    // Red 40 gets the entry with red 20: residual 20, e = 200, halves 100.
+    ReduceCell(40, 0, 0, cell, 1, 100, 2, 16);
+    EXPECT_EQ(cell[0], 1);
+    EXPECT_EQ(NextErrorRow[102].red, -56);
+    EXPECT_EQ(CurrentErrorRow[102].red, 100);
+    EXPECT_EQ(NextErrorRow[100].red, 100);
+    EXPECT_EQ(CurrentErrorRow[100].red, 0);  // the reading cell takes its own position only
+    EXPECT_EQ(CurrentErrorRow[101].red, 0);
+
+    // A second cell at 102 reads 100 >> 5 = 3 and adds its own residual with wrap-around.
+    ReduceCell(40, 0, 0, cell, 1, 102, 2, 16);
+    EXPECT_EQ(cell[0], 1);
+    // R = 43, residual 23, e = 230, h = 115.
+    EXPECT_EQ(NextErrorRow[102].red, static_cast<int8_t>(static_cast<uint8_t>(-56 + 115)));
+    EXPECT_EQ(NextErrorRow[104].red, static_cast<int8_t>(static_cast<uint8_t>(230)));
+    EXPECT_EQ(CurrentErrorRow[104].red, 115);
+}
+
+TEST_F(ErrorDiffusionTest, NegativeErrorIsReadWithAnArithmeticShiftAndClamped) {
+    Settings.diffusion_adjustment = 1;
+    for (int i = 0; i < 16; ++i) SetRecord(i, static_cast<uint8_t>(4 * i), static_cast<uint8_t>(4 * i), 0);
+    SetRecord(15, 63, 63, 63);
+    CurrentErrorRow[7].red = -1;      // >> 5 gives -1, not 7
+    CurrentErrorRow[7].green = -128;  // -4: 2 - 4 clamps to 0
+    uint8_t cell[1];
+    ReduceCell(9, 2, 0, cell, 1, 7, 1, 16);
+    EXPECT_EQ(cell[0], 1);  // (4, 4, 0) is nearest to (8, 0, 0)
+    // Residual red 4, green -4: e = 4 and -4, halves 2 and -2.
+    EXPECT_EQ(NextErrorRow[8].red, 4);
+    EXPECT_EQ(CurrentErrorRow[8].red, 2);
+    EXPECT_EQ(NextErrorRow[7].red, 2);
+    EXPECT_EQ(NextErrorRow[8].green, -4);
+    EXPECT_EQ(CurrentErrorRow[8].green, -2);
+}
+
+TEST_F(ErrorDiffusionTest, ResidualDivisionTruncatesTowardZero) {
+    Settings.diffusion_adjustment = 3;
+    BlackAndWhite();
+    uint8_t cell[3];
+    // 10: targets 10, 20, 30 all nearer black; residual 30 / 3 = 10, e = 30, h = 15.
+    ReduceCell(10, 10, 10, cell, 3, 0, 1, 16);
+    EXPECT_EQ(NextErrorRow[1].blue, 30);
+    EXPECT_EQ(CurrentErrorRow[1].blue, 15);
+    // 41: white, then 19 -> black, then 60 -> white; residual (123 - 126) / 3 = -1, e = -3,
+    // h = -3 / 2 = -1.
+    ResetErrorRows();
+    ReduceCell(41, 41, 41, cell, 3, 0, 1, 16);
+    const uint8_t expected[3] = {15, 0, 15};
+    EXPECT_EQ(0, std::memcmp(cell, expected, 3));
+    EXPECT_EQ(NextErrorRow[1].green, -3);
+    EXPECT_EQ(CurrentErrorRow[1].green, -1);
+    EXPECT_EQ(NextErrorRow[0].green, -1);
+}
+
+TEST_F(ErrorDiffusionTest, AdvancingMakesNextCurrentAndClearsTheOldCurrent) {
+    Settings.diffusion_adjustment = 10;
+    BlackAndWhite();
+    uint8_t cell[1];
+    ReduceCell(30, 30, 30, cell, 1, 3, 1, 16);  // black: residual 30, e = 300 -> 44, h = 150 -> -106
+    EXPECT_EQ(CurrentErrorRow[4].red, -106);
+    EXPECT_EQ(NextErrorRow[3].red, -106);
+    EXPECT_EQ(NextErrorRow[4].red, 44);
+    AdvanceErrorRows();
+    EXPECT_EQ(CurrentErrorRow[3].red, -106);
+    EXPECT_EQ(CurrentErrorRow[4].red, 44);
+    EXPECT_EQ(NextErrorRow[4].red, 0);
+    // The cell below reads its own position: 44 >> 5 = 1.
+    SetRecord(1, 31, 31, 31);
+    std::memset(ColorCache, 0, sizeof ColorCache);  // 31 has the key of 30
+    ReduceCell(30, 30, 30, cell, 1, 4, 1, 16);
+    EXPECT_EQ(cell[0], 1);
+    EXPECT_EQ(NextErrorRow[4].red, 0);  // (31 - 31) * 10
+}
+
+TEST_F(ErrorDiffusionTest, RowsAreClearedWhereverACellWrote) {
+    Settings.diffusion_adjustment = 10;
+    BlackAndWhite();
+    uint8_t cell[1];
+    for (int pos : {0, 500, 6144, 20000, 32767, 32768}) ReduceCell(30, 30, 30, cell, 1, pos, 2, 16);
+    AdvanceErrorRows();
+    AdvanceErrorRows();
+    EXPECT_TRUE(RowsClear());
+    for (int pos : {1, 700, 32766}) ReduceCell(30, 30, 30, cell, 1, pos, 1, 16);
+    ResetErrorRows();
+    EXPECT_TRUE(RowsClear());
+}
+
+TEST_F(ErrorDiffusionTest, PositionsOfWidePicturesAndOutsideTheRowsAreSafe) {
+    Settings.diffusion_adjustment = 10;
+    BlackAndWhite();
+    uint8_t cell[2];
+    ReduceCell(30, 30, 30, cell, 2, 30000, 2, 16);  // far beyond 6144: its own errors
+    EXPECT_NE(NextErrorRow[30002].red, 0);
+    ReduceCell(30, 30, 30, cell, 2, -5, 2, 16);     // nothing to read or write there
+    ReduceCell(30, 30, 30, cell, 2, -1, 2, 16);     // only pos + spread is inside
+    EXPECT_NE(NextErrorRow[1].red, 0);
+    ReduceCell(30, 30, 30, cell, 2, ERROR_ROW_POSITIONS - 1, 2, 16);
+    ReduceCell(30, 30, 30, cell, 2, 40000, 1, 16);
+    SUCCEED();
+}
+
+TEST_F(ErrorDiffusionTest, TheCacheAnswersForTheWholeRendering) {
+    BlackAndWhite();
+    uint8_t cell[1];
+    ReduceCell(60, 60, 60, cell, 1, 0, 1, 16);
+    EXPECT_EQ(cell[0], 15);
+    EXPECT_EQ(ColorCache[(30 << 10) | (30 << 5) | 30], 0x8000 | 15);
+    SetRecord(3, 60, 60, 60);  // a better colour now, but the key is answered already
+    ReduceCell(61, 61, 61, cell, 1, 0, 1, 16);  // same key: 61 / 2 = 30
+    EXPECT_EQ(cell[0], 15);
+    std::memset(ColorCache, 0, sizeof ColorCache);
+    ReduceCell(61, 61, 61, cell, 1, 0, 1, 16);
+    EXPECT_EQ(cell[0], 3);
+}
+
+TEST_F(ErrorDiffusionTest, SixteenColourSearchKeepsTheEarlierOfEqualDistances) {
+    for (int i = 0; i < 16; ++i) SetRecord(i, 63, 63, 63);
+    SetRecord(4, 10, 0, 2);
+    SetRecord(9, 12, 0, 0);  // same distance from (11, 0, 1) as entry 4
+    EXPECT_EQ(NearestColor(11, 0, 1, 16), 4);
+    SetRecord(12, 11, 0, 1);
+    EXPECT_EQ(NearestColor(11, 0, 1, 16), 12);  // exact
+}
+
+TEST_F(ErrorDiffusionTest, NothingCloserThan12000FallsBackToTheClosestOfAll) {
+    for (int i = 0; i < 16; ++i) SetRecord(i, 63, 63, 63);
+    SetRecord(6, 63, 63, 0);
+    SetRecord(7, 63, 63, 0);
+    // (0, 0, 0) is 4 * 63 * 63 * 2 = 31752 from entries 6 and 7, more from the others.
+    EXPECT_EQ(NearestColor(0, 0, 0, 16), 6);
+}
+
+TEST_F(ErrorDiffusionTest, GrayShortcutOnlyInThe256ColourModes) {
+    Settings.color_option = VGA_64_GRAYS;
+    for (int mode : {5, 7, 8, 9}) {
+        Settings.display_mode = static_cast<int16_t>(mode);
+        EXPECT_EQ(NearestColor(10, 20, 36, 256), 22) << mode;
+    }
+    Settings.display_mode = 6;
+    for (int i = 0; i < 16; ++i) SetRecord(i, static_cast<uint8_t>(4 * i + 3), static_cast<uint8_t>(4 * i + 3),
+                                            static_cast<uint8_t>(4 * i + 3));
+    EXPECT_EQ(NearestColor(10, 20, 36, 16), 5);  // (23, 23, 23) is closest
+}
+
+TEST_F(ErrorDiffusionTest, DarkTargetsSearchTheValueTableFromItsSecondEntry) {
+    for (int i = 0; i < 256; ++i) std::memset(CurrentPalette[i], 63, 3);
+    std::memset(CurrentPalette[0], 0, 3);  // value 0: ValueTable entry 0
+    CurrentPalette[5][0] = 2;              // value 3
+    CurrentPalette[5][1] = CurrentPalette[5][2] = 0;
+    Build256();
+    EXPECT_EQ(ValueTable[0].index, 0);
+    EXPECT_EQ(ValueTable[1].index, 5);
+    EXPECT_EQ(NearestColor(0, 0, 0, 256), 5);  // the exact black at entry 0 is never examined
+    std::memset(CurrentPalette[9], 0, 3);      // a second black comes after the first
+    Build256();
+    EXPECT_EQ(NearestColor(0, 0, 0, 256), 9);
+}
+
+TEST_F(ErrorDiffusionTest, GraySearchStopsAtKey40AndFallsBackWhenItExaminesNothing) {
+    // Grays (saturation 0) in 1..3; every other entry fully saturated.
+    for (int i = 0; i < 256; ++i) {
+        CurrentPalette[i][0] = 63;
+        CurrentPalette[i][1] = CurrentPalette[i][2] = 0;
+    }
+    std::memset(CurrentPalette[1], 40, 3);
+    std::memset(CurrentPalette[2], 20, 3);
+    std::memset(CurrentPalette[3], 30, 3);
+    Build256();
+    // (35, 35, 36): saturation 2; SaturationTable starts 1, 2, 3 (stable), then saturated ones.
+    EXPECT_EQ(SaturationTable[0].index, 1);
+    EXPECT_EQ(NearestColor(35, 35, 36, 256), 3);  // entry 1 (40) is table entry 0: not examined
+
+    // Only one gray: the run from table entry 1 meets saturation 100 at once and examines nothing.
+    std::memset(CurrentPalette[2], 0, 3);
+    CurrentPalette[2][0] = 63;
+    std::memset(CurrentPalette[3], 0, 3);
+    CurrentPalette[3][0] = 63;
+    CurrentPalette[200][0] = 40;
+    CurrentPalette[200][1] = 30;
+    CurrentPalette[200][2] = 20;  // saturation 50: the first key of the run, 40 or more
+    Build256();
+    EXPECT_EQ(SaturationTable[1].index, 200);
+    EXPECT_EQ(NearestColor(35, 35, 36, 256), 1);  // the closest of all 256
+}
+
+TEST_F(ErrorDiffusionTest, HueFoundAtPosition1ExaminesEntries210To53) {
+    // Keys 0..255 in table order; a target of hue 0 halves its way down to position 1.
+    for (int j = 0; j < 256; ++j) {
+        HueTable[j] = {static_cast<uint8_t>(j), static_cast<int16_t>(j)};
+        SetRecord(j, 0, 63, 63);  // 47628 away from red: never below 12000
+    }
+    SetRecord(209, 63, 0, 0);  // exact, but outside the run
+    SetRecord(54, 63, 0, 0);   // exact, but outside the run
+    SetRecord(210, 56, 0, 0);
+    EXPECT_EQ(NearestColor(63, 0, 0, 256), 210);
+    SetRecord(53, 58, 0, 0);
+    EXPECT_EQ(NearestColor(63, 0, 0, 256), 53);
+    SetRecord(255, 60, 0, 0);
+    EXPECT_EQ(NearestColor(63, 0, 0, 256), 255);
+}
+
+TEST_F(ErrorDiffusionTest, HueSearchExaminesAHundredEntriesAroundTheFoundPosition) {
+    // Every key 0: a target of hue 349 halves its way up to position 255 and examines
+    // 208 .. 255 and 0 .. 51.
+    for (int j = 0; j < 256; ++j) {
+        HueTable[j] = {static_cast<uint8_t>(j), 0};
+        SetRecord(j, 0, 63, 63);
+    }
+    SetRecord(207, 62, 0, 0);
+    SetRecord(52, 62, 0, 0);
+    SetRecord(208, 50, 0, 0);
+    // (63, 0, 10): bc = 53 * 64 / 63 = 53, gc = 64, hue -11 + 360 = 349.
+    EXPECT_EQ(NearestColor(63, 0, 10, 256), 208);
+    SetRecord(51, 55, 0, 4);
+    EXPECT_EQ(NearestColor(63, 0, 10, 256), 51);
+}
+
+TEST_F(ErrorDiffusionTest, TiesGoToTheSmallerRedAndGreenDistance) {
+    for (int j = 0; j < 256; ++j) {
+        HueTable[j] = {static_cast<uint8_t>(j), static_cast<int16_t>(j)};
+        SetRecord(j, 0, 63, 63);
+    }
+    // From (60, 0, 0): entry 10 differs by 2 in red (rg part 16), entry 20 by 2 in blue (rg 0).
+    SetRecord(10, 62, 0, 0);
+    SetRecord(20, 60, 0, 2);
+    EXPECT_EQ(NearestColor(60, 0, 0, 256), 20);
+    SetRecord(10, 60, 0, 2);
+    SetRecord(20, 62, 0, 0);
+    EXPECT_EQ(NearestColor(60, 0, 0, 256), 10);  // the later one's rg part is not smaller
+}
+
+TEST_F(ErrorDiffusionTest, DistancesDoNotWrap) {
+    // The farthest colours are 47628 apart; a 16-bit sum would wrap below 12000.
+    for (int i = 0; i < 16; ++i) SetRecord(i, 63, 63, 63);
+    SetRecord(2, 0, 0, 50);
+    EXPECT_EQ(NearestColor(0, 0, 0, 16), 2);
+    SetRecord(2, 63, 63, 63);
+    SetRecord(14, 0, 63, 63);  // 31752 < 47628
+    EXPECT_EQ(NearestColor(0, 0, 0, 16), 14);
+}
+
+}  // namespace
