@@ -20,7 +20,9 @@
 
 namespace {
 
+bool started = false;
 bool window = false;
+int idle_without_input = 0;
 bool quit_requested = false;
 void (*quit_handler)() = nullptr;
 uint64_t last_pump_ns = 0;
@@ -261,6 +263,7 @@ void WriteTextDump(const std::string& base) {
 }  // namespace
 
 bool FrontendStart(bool batch_run) {
+    started = true;
     VideoInit();
     if (!LoadFonts()) {
         std::fprintf(stderr, "viro: %s\n", FontError());
@@ -302,6 +305,15 @@ void PlatformIdle() {
     CardDigitise();
     if (ClockIsVirtual()) ClockAdvance(1);
     ScriptIdle();
+    if (!started) {
+        // Without a front end (a unit test of the engine) no key can ever come: fail loudly
+        // instead of waiting for ever.
+        idle_without_input = KbdQueued() ? 0 : idle_without_input + 1;
+        if (idle_without_input > 200000) {
+            std::fputs("viro: waiting for input that no front end can deliver\n", stderr);
+            std::_Exit(4);
+        }
+    }
     if (!busy && !ClockIsVirtual()) ClockSleepMs(window ? 4 : 2);
 }
 
