@@ -4,11 +4,20 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/frontend/monitor.h"
 
 namespace {
+
+// A half-written picture is no picture; but only a plain file of ours is removed (the
+// dump folder may name a device).
+void Discard(const char* path) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+}
 
 // Writes width x height pixels (0x00RRGGBB, tightly packed) as an 8-bit RGB PNG.
 bool WritePng(const char* path, const std::vector<uint32_t>& px, int width, int height) {
@@ -31,13 +40,13 @@ bool WritePng(const char* path, const std::vector<uint32_t>& px, int width, int 
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
         std::fclose(f);
-        std::remove(path);
+        Discard(path);
         return false;
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(f);
-        std::remove(path);  // a half-written picture is no picture
+        Discard(path);
         return false;
     }
     png_init_io(png, f);
@@ -50,7 +59,7 @@ bool WritePng(const char* path, const std::vector<uint32_t>& px, int width, int 
     // A full disk shows up at the close.
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
     ok = std::fclose(f) == 0 && ok;
-    if (!ok) std::remove(path);
+    if (!ok) Discard(path);
     return ok;
 }
 
