@@ -8,6 +8,7 @@
 #include "control/settings.h"
 #include "display/pixel_access.h"
 #include "display/video_modes.h"
+#include "platform/pcx_toolkit.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
 
@@ -15,6 +16,8 @@ void PaintScreen(int mode, int chipset, const std::function<uint8_t(int, int)>& 
     Settings.display_mode = static_cast<int16_t>(mode);
     Settings.expanded_vga = static_cast<int16_t>(chipset);
     SetDisplayMode();
+    int type = PcxDisplayType(mode, chipset);  // as the render driver selects it
+    if (type >= 0) PcxSetDisplay(type);
     for (int y = 0; y <= Screen.max_y; ++y)
         for (int x = 0; x <= Screen.max_x; ++x)
             WritePixel(static_cast<int16_t>(x), static_cast<int16_t>(y), pattern(x, y));

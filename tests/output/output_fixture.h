@@ -10,7 +10,8 @@
 #include "support/run_viro.h"
 
 // Sets display mode and chipset, sets the mode up as a rendering does, and paints every
-// screen pixel with pattern(x, y) through WritePixel. RenderCursor marks a whole picture.
+// screen pixel with pattern(x, y) through WritePixel. The PCX toolkit gets the mode's display
+// type (none for Tseng 640 x 400 and Paradise 800 x 600); RenderCursor marks a whole picture.
 void PaintScreen(int mode, int chipset, const std::function<uint8_t(int, int)>& pattern);
 
 // A temporary directory that is the current directory while the object lives.
