@@ -163,6 +163,8 @@ int16_t RepeatLoop(int16_t (*row_renderer)(int16_t, int16_t, int, int16_t), bool
 void SetRenderVideo() {
     SetDisplayMode();  // renders regardless of the result
     RenderCursor.row = Screen.max_y;
+    // A rendering that draws no row leaves an empty picture area, not the last one's width.
+    RenderCursor.x = 0;
 }
 
 // ---- Mode 0: CGA 320 x 200, 4 colours ----

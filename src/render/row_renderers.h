@@ -6,7 +6,7 @@
 
 #include "render/render_driver.h"
 
-// Sets the video mode and starts RenderCursor.row at Screen.max_y.
+// Sets the video mode and starts RenderCursor at (0, Screen.max_y).
 void SetRenderVideo();
 
 // Render result (0, 1, 99), or -1 when the palette preparation was interrupted.

@@ -106,3 +106,43 @@ TEST_F(RenderDriverTest, DisplayModeTableAndAnUnknownMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// Odd pictures and views in every mode: the rendering ends, stays on the screen and leaves a
+// cursor the writers can use.
+TEST_F(RenderDriverTest, OddViewsInEveryModeEndCleanly) {
+    struct View { int w, h; int16_t view_size; double stamp; Rect crop; };
+    const View views[] = {
+        {1000, 3, 0, 0.2, {0, 0, 0, 0}},        // wide and flat: ViewScale about 3.9
+        {3, 700, 1, 0.2, {0, 0, 0, 0}},         // tall, screen resolution
+        {256, 200, 2, 0.0001, {0, 0, 0, 0}},    // a tiny stamp: ViewScale 10000, mapped values wrap
+        {256, 200, 0, 0.2, {250, 190, 255, 199}},  // a corner crop enlarged 40 times
+    };
+    for (const View& v : views) {
+        Open(Picture(v.w, v.h, [](int x, int y, uint8_t* p) {
+            p[0] = static_cast<uint8_t>(x * 7);
+            p[1] = static_cast<uint8_t>(y * 5);
+            p[2] = static_cast<uint8_t>(x ^ y);
+        }));
+        if (v.crop.right) CropRect = v.crop;
+        Settings.view_size = v.view_size;
+        StampFraction = v.stamp;
+        for (int16_t pattern : {0, 1})
+            for (int mode = 0; mode < 11; ++mode) {
+                SCOPED_TRACE(testing::Message() << v.w << "x" << v.h << " mode " << mode << " pattern " << pattern);
+                Settings.display_mode = static_cast<int16_t>(mode);
+                Settings.pattern = pattern;
+                Settings.diffusion_adjustment = 10;
+                Settings.color_option = DEFAULT_PALETTE;
+                Settings.optimize_palette = OFF;
+                ASSERT_EQ(RenderPicture(), 0);
+                EXPECT_GE(RenderCursor.x, 0);
+                EXPECT_LE(RenderCursor.x, Screen.max_x + 1);
+                EXPECT_LE(RenderCursor.row, Screen.max_y);
+                if (v.w == 1000 && mode == 10) EXPECT_EQ(RenderCursor.x, 0);  // no row drawn
+            }
+    }
+}
+
+}  // namespace
