@@ -1,0 +1,299 @@
+#include "control/batch.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "control/settings.h"
+#include "control/startup.h"
+#include "output/gif_writer.h"
+#include "output/pcx_writer.h"
+#include "output/pik_writer.h"
+#include "picture/capture.h"
+#include "picture/targa.h"
+#include "platform/console.h"
+#include "platform/frontend.h"
+#include "platform/toolkit.h"
+#include "render/render_driver.h"
+#include "ui/browser.h"
+#include "ui/output_name.h"
+#include "ui/text_services.h"
+
+void (*OptionsQuit)() = Shutdown;
+
+namespace {
+
+constexpr int16_t TSENG = 1;
+constexpr int16_t TSENG_MODE = 7;  // 640 x 400, which the Tseng chipset has not
+
+const char TSENG_MESSAGE[] = "\nTSENG Extended VGA does not support display selection...ignoring";
+
+// The leading decimal integer of the value, as the run-time library's atoi takes it; 0 when
+// there is none. Digits beyond any accepted range are clamped so that nothing overflows.
+long LeadingInteger(const char* s) {
+    while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+    bool negative = *s == '-';
+    if (*s == '-' || *s == '+') ++s;
+    long v = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*s)); ++s)
+        if (v < 1000000) v = v * 10 + (*s - '0');
+    return negative ? -v : v;
+}
+
+// The leading decimal number of the value, as the period atof reads it: sign, digits, point,
+// digits, exponent. No "inf", "nan" or hexadecimal forms; 0 when there is no number.
+double LeadingNumber(const char* s) {
+    while (std::isspace(static_cast<unsigned char>(*s))) ++s;
+    const char* p = s;
+    if (*p == '-' || *p == '+') ++p;
+    int digits = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) ++digits;
+    if (*p == '.')
+        for (++p; std::isdigit(static_cast<unsigned char>(*p)); ++p) ++digits;
+    if (digits == 0) return 0.0;
+    if (*p == 'e' || *p == 'E') {
+        const char* q = p + 1;
+        if (*q == '-' || *q == '+') ++q;
+        if (std::isdigit(static_cast<unsigned char>(*q))) {
+            while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
+            p = q;
+        }
+    }
+    // strtod on just the checked characters, so that none of its wider forms can apply.
+    return std::strtod(std::string(s, p).c_str(), nullptr);
+}
+
+// Returns false when the value ends the run.
+bool Brightness(const char* value) {
+    double quarters = 4.0 * LeadingNumber(value);
+    if (!(quarters >= -20.0 && quarters <= 20.0)) {
+        ConsolePrintf("\nError in bright_adjustment...........quitting");
+        Beep();
+        Delay(50);
+        OptionsQuit();
+        return false;
+    }
+    Settings.bright_adjustment = static_cast<int16_t>(quarters);  // truncated toward zero
+    Settings.bright_column = static_cast<int16_t>(13 + Settings.bright_adjustment / 2);
+    return true;
+}
+
+void Diffusion(const char* value) {
+    long v = LeadingInteger(value);
+    if (v < 0 || v > 10) {
+        Beep();
+        ConsolePrintf("\nError in diffusion_adjustment...........ignoring");
+        Delay(40);
+        return;
+    }
+    Settings.diffusion_adjustment = static_cast<int16_t>(v);
+}
+
+void Chipset(const char* value) {
+    char c = value[0];
+    if (c == '2' && Settings.display_mode == TSENG_MODE) {
+        ConsolePrintf("%s", TSENG_MESSAGE);
+    } else if (c >= '1' && c <= '3') {
+        Settings.expanded_vga = static_cast<int16_t>(c - '1');
+        return;
+    } else {
+        ConsolePrintf("\nError in display selection...........ignoring");
+    }
+    Beep();
+    Delay(50);
+}
+
+void Format(const char* value) {
+    char c = value[0];
+    if (c >= '1' && c <= '3') Settings.output_format = static_cast<int16_t>(c - '1');
+}
+
+void Mode(const char* value) {
+    long v = LeadingInteger(value);
+    if (v == TSENG_MODE + 1 && Settings.expanded_vga == TSENG) {
+        ConsolePrintf("%s", TSENG_MESSAGE);
+    } else if (v >= 1 && v <= 11) {
+        Settings.display_mode = static_cast<int16_t>(v - 1);
+        return;
+    } else {
+        ConsolePrintf("\nError in display selection...........ignoring\n");
+    }
+    Beep();
+    Delay(50);
+}
+
+void ViewSize(const char* value) {
+    long v = LeadingInteger(value);
+    Settings.view_size = static_cast<int16_t>(v >= 1 && v <= 3 ? v - 1 : 0);
+}
+
+void ColorOptionToken(const char* value) {
+    long v = LeadingInteger(value);
+    if (v >= 1 && v <= 6) {
+        Settings.color_option = static_cast<int16_t>(v - 1);
+    } else {
+        ConsolePrintf("\nError in Color <O>ption selection...........ignoring\n");
+        Beep();
+        Delay(50);
+    }
+    Settings.optimize_palette =
+        (Settings.color_option == OPTIMIZE_PALETTE || Settings.color_option == VGA_SAVE_DAC) ? ON : OFF;
+}
+
+// Returns false when the value ends the run.
+bool Pattern(const char* value) {
+    long v = LeadingInteger(value);
+    if (v < 1 || v > 2) {
+        ConsolePrintf("\nError in pattern selection...........quitting");
+        Beep();
+        Delay(50);
+        OptionsQuit();
+        return false;
+    }
+    Settings.pattern = static_cast<int16_t>(v - 1);
+    return true;
+}
+
+// O and P. A value too long for the field is an unusable directory, like one that fails the
+// probe: the field becomes start_dir and is never overrun.
+void Directory(char* field, const char* value, bool output) {
+    bool too_long = std::strlen(value) > static_cast<size_t>(PATHLENGTH);
+    if (!too_long && value[0]) CopyText(field, value, PATHLENGTH + 1);
+    if (FloppyNotReady(too_long ? value : field)) {
+        CopyText(field, Settings.start_dir, PATHLENGTH + 1);
+        Beep();
+        ConsolePrintf(output ? "\nTarget Drive not available.....Ignoring\n"
+                             : "Picture Drive Not Available....Ignoring\n");
+        Delay(50);
+        return;
+    }
+    if (too_long || !DirectoryWritable(field)) {
+        CopyText(field, Settings.start_dir, PATHLENGTH + 1);
+        ConsolePrintf(output ? "\nError in Target Path...........Ignoring\n"
+                             : "\nError in Picture Path........Ignoring\n");
+        Beep();
+        Delay(50);
+    }
+}
+
+// The question for a token no option knows. Returns false when the answer ends the run.
+bool Unrecognised(int index) {
+    Beep();
+    ConsolePrintf("\nDid not recognize argument number %d after the file name !\n", index - 1);
+    ConsolePrintf("Would you like to quit now ? (y/n)\n");
+    Delay(50);
+    int key = 'n';  // no key within the polls: the answer n
+    for (long polls = 0; polls < QUIT_QUESTION_POLLS; ++polls) {
+        if (KeyAvailable(nullptr, nullptr)) {
+            key = GetKey();
+            break;
+        }
+        PlatformIdle();
+    }
+    if (key == 'y' || key == 'Y') {
+        OptionsQuit();
+        return false;
+    }
+    Beep();
+    ConsolePrintf("Ignoring argument........continuing\n");
+    Delay(50);
+    return true;
+}
+
+// Applies one token; false when the run has been ended.
+bool ApplyToken(const char* token, int index) {
+    const char* value = token[0] ? token + 1 : token;
+    switch (token[0]) {
+        case 'B': case 'b': return Brightness(value);
+        case 'C': case 'c':
+            Settings.card_enabled = ON;
+            PictureInBoard = ON;
+            return true;
+        case 'D': case 'd': Diffusion(value); return true;
+        case 'E': case 'e': Chipset(value); return true;
+        case 'F': case 'f': Format(value); return true;
+        case 'M': case 'm': Mode(value); return true;
+        case 'O': Directory(Settings.output_dir, value, true); return true;
+        case 'P': Directory(Settings.picture_dir, value, false); return true;
+        case 'Z': case 'z': ViewSize(value); return true;
+        case 'o': ColorOptionToken(value); return true;
+        case 'p': return Pattern(value);
+        default: return Unrecognised(index);
+    }
+}
+
+}  // namespace
+
+void ParseOptions(int n, char** tokens) {
+    for (int i = 2; i < n; ++i) {
+        const char* token = tokens[i] ? tokens[i] : "";
+        if (!ApplyToken(token, i)) return;
+    }
+    NormaliseRects();
+    ClearTextScreen();
+    FlushKeys();
+}
+
+void OrderRect(Rect* rect) {
+    if (rect->right < rect->left) {
+        int16_t t = rect->left;
+        rect->left = rect->right;
+        rect->right = t;
+    }
+    if (rect->bottom < rect->top) {
+        int16_t t = rect->top;
+        rect->top = rect->bottom;
+        rect->bottom = t;
+    }
+}
+
+void NormaliseRects() {
+    OrderRect(&PictureRect);
+    OrderRect(&WholeRect);
+    OrderRect(&CropRect);
+    OrderRect(&SpotRect);
+    OrderRect(&ViewRect);
+    OrderRect(&SampleRect);
+}
+
+void RunBatch(int argc, char** argv) {
+    Settings.batch_run = ON;
+    Settings.card_enabled = OFF;
+    PictureInBoard = OFF;
+    SelectedPicture = 0;  // so that the picture reader accepts the picture
+
+    ParseOptions(argc, argv);
+    StartCapture();
+    CopyText(PicturePath, argv[1], sizeof PicturePath);
+    if (OpenPicture(argv[1]) != 0) {
+        ConsolePrintf("Can't locate and open picture.......quitting");
+        Delay(50);
+        Shutdown();
+    }
+
+    RenderPicture();  // an S at the question saves what is drawn; an A has ended the run
+
+    switch (Settings.output_format) {
+        case FORMAT_PIK: {
+            int m = Settings.display_mode;
+            if (m == 0 || m == 1 || m == 10) SaveVideoMemoryPik(argv[1]);
+            else SaveScreenPik(argv[1]);
+            break;
+        }
+        case FORMAT_PCX: SavePcx(argv[1]); break;
+        case FORMAT_GIF: {
+            // The picture's name cut at its first '.', then ".GIF"; a name that cannot hold the
+            // extension within the path buffer is not written (failures are not reported here).
+            char name[sizeof PicturePath];
+            size_t n = std::strcspn(argv[1], ".");
+            if (n + 4 < sizeof name) {
+                std::memcpy(name, argv[1], n);
+                std::memcpy(name + n, ".GIF", 5);
+                SaveGif(name);
+            }
+            break;
+        }
+        default: break;
+    }
+}
