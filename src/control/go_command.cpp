@@ -86,18 +86,23 @@ bool PaletteAdjustmentKey(uint8_t scan) {
     return false;
 }
 
-uint8_t ViewingLoop(bool adjust) {
-    for (;;) {
-        PlatformIdle();
-        uint8_t scan = 0, ch = 0;
-        if (MouseLeftPresses() > 0) {
-            scan = SCAN_INS;
-        } else if (KeyAvailable(&ch, &scan)) {
-            FlushKeys();
-        }
-        if (adjust && ch == 0 && scan != 0 && PaletteAdjustmentKey(scan)) continue;
-        if (scan == SCAN_INS || ch == 27 || ch == 'A' || ch == 'a' || ch == 'S' || ch == 's') return ch;
+bool ViewingPass(bool adjust, uint8_t* ending) {
+    uint8_t scan = 0, ch = 0;
+    if (MouseLeftPresses() > 0) {
+        scan = SCAN_INS;
+    } else if (KeyAvailable(&ch, &scan)) {
+        FlushKeys();  // keys typed ahead are dropped, as the period program did
     }
+    if (adjust && ch == 0 && scan != 0 && PaletteAdjustmentKey(scan)) return false;
+    *ending = ch;
+    return scan == SCAN_INS || ch == 27 || ch == 'A' || ch == 'a' || ch == 'S' || ch == 's';
+}
+
+uint8_t ViewingLoop(bool adjust) {
+    uint8_t ending = 0;
+    do PlatformIdle();
+    while (!ViewingPass(adjust, &ending));
+    return ending;
 }
 
 int GoCommand() {

@@ -11,3 +11,5 @@ bool PaletteAdjustmentKey(uint8_t scan);
 // adjustment keys at once when adjust is set. Returns the character that ended it (0 for
 // Insert or a click).
 uint8_t ViewingLoop(bool adjust);
+// One pass of it, without the idle call: true when the pass ended the loop, with *ending set.
+bool ViewingPass(bool adjust, uint8_t* ending);

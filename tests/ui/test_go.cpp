@@ -1,0 +1,198 @@
+// GO end to end: the refusal, rendering, the viewing loop's endings, saving on S in each
+// output format, the pointer on GO afterwards; and the viewing loop's adjustment keys.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "control/go_command.h"
+#include "control/settings.h"
+#include "palette/palette_adjust.h"
+#include "palette/palette_opt.h"
+#include "platform/bios.h"
+#include "platform/keycodes.h"
+#include "platform/video.h"
+#include "support/run_viro.h"
+#include "support/targa_fixture.h"
+#include "ui/test_control_screen_dump.h"
+
+namespace {
+
+bool Built(const char* source) { return std::filesystem::exists(std::string(VIRO_SOURCE_DIR) + "/" + source); }
+
+std::string Repeat(const std::string& token, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += token + " ";
+    return s;
+}
+
+void WritePicture(const TempDir& dir, const char* name = "PIC.PIX") {
+    ASSERT_TRUE(WriteTarga(dir.File(name), TargaSpec{}, GradientImage(64, 48)));
+}
+
+TEST(GoTest, RefusedWithoutAPictureShowsNoOutputNameThenTheName) {
+    TempDir dir;
+    ViroRun run = RunControlScreen(dir, "click:22,70 dumpdelay:refused dump:after", true);
+    EXPECT_EQ(run.status, 3) << run.err;
+    ScreenDump refused = ReadDump(dir.path, "refused"), after = ReadDump(dir.path, "after");
+    ASSERT_TRUE(refused.ok && after.ok);
+    EXPECT_EQ(refused.Text(23, 1, 45), "               No Output Name!               ");
+    EXPECT_TRUE(refused.AttrRun(23, 1, 45, 0x4F));
+    EXPECT_EQ(after.Text(23, 1, static_cast<int>(dir.path.size())), dir.path);
+    EXPECT_FALSE(after.AttrRun(23, 1, 45, 0x4F));
+}
+
+TEST(GoTest, EscAndAReturnWithoutSavingAndTheKeyboardPointerStandsOnGo) {
+    TempDir dir;
+    WritePicture(dir);
+    // Keyboard only: the first list row at (8, 8), Insert; GO at (22, 69), Insert; Esc; again with a.
+    std::string keys = Repeat("<Down>", 5) + Repeat("<Right>", 5) + "<Ins> " + Repeat("<Down>", 14) +
+                       Repeat("<Right>", 61) + "<Ins> <Esc> dump:esc <Ins> a dump:a";
+    ViroRun run = RunControlScreen(dir, keys);
+    EXPECT_EQ(run.status, 3) << run.err;
+    ScreenDump esc = ReadDump(dir.path, "esc"), a = ReadDump(dir.path, "a");
+    ASSERT_TRUE(esc.ok && a.ok);
+    for (const ScreenDump* s : {&esc, &a}) {
+        EXPECT_EQ(s->Text(1, 33, 14), " VIRO Ver 1.83");
+        EXPECT_EQ(s->Text(22, 69, 1), "\x18");
+        EXPECT_EQ(s->Attr(22, 69), 0x70);
+        EXPECT_EQ(s->Text(8, 6, 7), "PIC.PIX");  // the list and the selection come back
+        EXPECT_EQ(s->Attr(8, 6), 0x70);
+        EXPECT_EQ(s->Text(23, 1 + static_cast<int>(dir.path.size()), 8), "/PIC.PIK");
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("PIC.pik")));
+}
+
+struct FormatCase {
+    int clicks;  // on the output format box, from PIK
+    const char* name;
+    const char* writer;
+};
+
+TEST(GoTest, SOnTheViewingScreenSavesInTheChosenFormat) {
+    const FormatCase cases[] = {
+        {0, "PIC.pik", "src/output/pik_writer.cpp"},  // in the current directory, its own extension
+        {1, "PIC.pcx", "src/output/pcx_writer.cpp"},
+        {2, "PIC.GIF", "src/output/gif_writer.cpp"},
+    };
+    int built = 0;
+    for (const FormatCase& c : cases) {
+        if (!Built(c.writer)) continue;
+        ++built;
+        TempDir dir;
+        WritePicture(dir);
+        std::string keys = Repeat("click:13,30", c.clicks) + "click:8,8 click:22,70 S dump:back";
+        ViroRun run = RunControlScreen(dir, keys, true);
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.File(c.name))) << c.name;
+        ScreenDump back = ReadDump(dir.path, "back");
+        ASSERT_TRUE(back.ok);
+        EXPECT_EQ(back.Text(1, 33, 14), " VIRO Ver 1.83");
+        if (c.clicks > 0) {
+            std::string out;
+            EXPECT_EQ(RunCommand("/usr/bin/identify " + dir.File(c.name), &out), 0) << c.name;
+        }
+    }
+    if (built < 3) GTEST_SKIP() << "not every output writer is built yet (" << built << " of 3)";
+}
+
+TEST(GoTest, SAtTheInterruptionQuestionSavesWithoutTheViewingLoop) {
+    if (!Built("src/control/interrupt.cpp") || !Built("src/output/pik_writer.cpp"))
+        GTEST_SKIP() << "the interruption prompt or the PIK writer is not built yet";
+    TempDir dir;
+    WritePicture(dir);
+    ViroRun run = RunControlScreen(dir, "click:8,8 click:22,70 @3 <Ins> S dump:back", true);
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("PIC.pik")));
+    ScreenDump back = ReadDump(dir.path, "back");
+    ASSERT_TRUE(back.ok);  // back in text mode without a key for the viewing loop
+    EXPECT_EQ(back.Text(1, 33, 14), " VIRO Ver 1.83");
+}
+
+// The viewing loop's passes in this process, one key at a time: a pass that sees a key
+// empties the keyboard buffer, so keys typed ahead are lost.
+class ViewingLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VideoInit();
+        InitSettings();
+        KbdFlush();
+        Settings.display_mode = 5;
+        for (int i = 0; i < 256; ++i) {
+            CurrentPalette[i][0] = static_cast<uint8_t>(i % 64);
+            CurrentPalette[i][1] = static_cast<uint8_t>((i / 4) % 64);
+            CurrentPalette[i][2] = static_cast<uint8_t>(63 - i % 64);
+        }
+        std::memcpy(rendered, CurrentPalette, sizeof rendered);
+        BeginPaletteAdjustment();
+    }
+    // One key, one pass: true when the pass ended the loop.
+    static bool Pass(uint16_t word, bool adjust, uint8_t* ending) {
+        KbdFlush();
+        EXPECT_TRUE(KbdPush(word));
+        bool ended = ViewingPass(adjust, ending);
+        EXPECT_EQ(KbdQueued(), 0);
+        return ended;
+    }
+    static uint16_t Scan(uint8_t scan) { return static_cast<uint16_t>(scan << 8); }
+    uint8_t rendered[256][3];
+};
+
+TEST_F(ViewingLoopTest, AdjustmentKeysActAtOnceAndTheEndingCharacterIsReturned) {
+    uint8_t ending = 0xFF;
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(Pass(Scan(SCAN_F2), true, &ending));
+    EXPECT_EQ(HueOffset, 10);
+    EXPECT_NE(std::memcmp(rendered, CurrentPalette, sizeof rendered), 0);
+    EXPECT_TRUE(Pass(KeyWordForChar('A'), true, &ending));
+    EXPECT_EQ(ending, 'A');
+
+    EXPECT_FALSE(Pass(Scan(SCAN_F10), true, &ending));
+    EXPECT_EQ(HueOffset, 0);
+    EXPECT_EQ(std::memcmp(rendered, CurrentPalette, sizeof rendered), 0);
+    EXPECT_TRUE(Pass(KeyWordForChar('s'), true, &ending));
+    EXPECT_EQ(ending, 's');
+    EXPECT_TRUE(Pass(Scan(SCAN_INS), true, &ending));
+    EXPECT_EQ(ending, 0);
+    EXPECT_TRUE(Pass(static_cast<uint16_t>(SCAN_ESC << 8 | 27), true, &ending));
+    EXPECT_EQ(ending, 27);
+}
+
+TEST_F(ViewingLoopTest, EveryTableKeyReachesItsOffset) {
+    struct Case { uint8_t scan; double hue, saturation, value; } cases[] = {
+        {SCAN_F1, 71, 0, 0},  {SCAN_F2, 1, 0, 0},  {SCAN_ALT_F1, 48, 0, 0}, {SCAN_ALT_F1 + 1, 24, 0, 0},
+        {SCAN_F3, 0, -1, 0},  {SCAN_F4, 0, 1, 0},  {SCAN_ALT_F1 + 2, 0, -20, 0}, {SCAN_ALT_F1 + 3, 0, 20, 0},
+        {SCAN_F5, 0, 0, -1},  {SCAN_F6, 0, 0, 1},  {SCAN_ALT_F1 + 4, 0, 0, -20}, {SCAN_ALT_F1 + 5, 0, 0, 20},
+    };
+    uint8_t ending;
+    for (const Case& c : cases) {
+        BeginPaletteAdjustment();
+        EXPECT_FALSE(Pass(Scan(c.scan), true, &ending));
+        EXPECT_EQ(HueOffset, c.hue) << std::hex << int(c.scan);
+        EXPECT_EQ(SaturationOffset, c.saturation) << std::hex << int(c.scan);
+        EXPECT_EQ(ValueOffset, c.value) << std::hex << int(c.scan);
+    }
+}
+
+TEST_F(ViewingLoopTest, F7ShowsTheNegativeOfTheAdjustedPalette) {
+    uint8_t ending;
+    EXPECT_FALSE(Pass(Scan(SCAN_F7), true, &ending));
+    EXPECT_EQ(NegativeOn, ON);
+    EXPECT_EQ(CurrentPalette[0][2], 0);  // the blue 63, negated
+    EXPECT_FALSE(Pass(Scan(SCAN_F7), true, &ending));
+    EXPECT_EQ(NegativeOn, OFF);
+}
+
+TEST_F(ViewingLoopTest, WithoutAdjustmentOnlyTheEndingKeysCount) {
+    uint8_t ending;
+    EXPECT_FALSE(Pass(Scan(SCAN_F2), false, &ending));
+    EXPECT_FALSE(Pass(KeyWordForChar('R'), false, &ending));  // a character, not the Insert key
+    EXPECT_FALSE(Pass(KeyWordForChar('x'), false, &ending));
+    EXPECT_EQ(HueOffset, 0);
+    EXPECT_EQ(std::memcmp(rendered, CurrentPalette, sizeof rendered), 0);
+    EXPECT_TRUE(Pass(KeyWordForChar('S'), false, &ending));
+    EXPECT_EQ(ending, 'S');
+}
+
+}  // namespace
