@@ -98,6 +98,27 @@ TEST(GoTest, SOnTheViewingScreenSavesInTheChosenFormat) {
     if (built < 3) GTEST_SKIP() << "not every output writer is built yet (" << built << " of 3)";
 }
 
+TEST(GoTest, PaletteKeysChangeTheShownColoursInVgaAndF10BringsThemBack) {
+    TempDir dir;
+    WritePicture(dir);
+    std::string keys = "click:9,55 click:8,8 click:22,70 dump:rendered " + Repeat("<F2>", 10) + "dump:turned " +
+                       "<F10> dump:restored <F7> dump:negative A dump:back";
+    ViroRun run = RunControlScreen(dir, keys, true);
+    EXPECT_EQ(run.status, 3) << run.err;
+    std::string rendered = ReadFileBytes(dir.File("rendered.png")), turned = ReadFileBytes(dir.File("turned.png"));
+    std::string restored = ReadFileBytes(dir.File("restored.png"));
+    std::string negative = ReadFileBytes(dir.File("negative.png"));
+    ASSERT_FALSE(rendered.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("rendered.txt")));  // still in graphics mode
+    EXPECT_NE(rendered, turned);
+    EXPECT_EQ(rendered, restored);
+    EXPECT_NE(rendered, negative);
+    ScreenDump back = ReadDump(dir.path, "back");
+    ASSERT_TRUE(back.ok);
+    EXPECT_TRUE(back.AttrRun(9, 50, 13, 0x70));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("PIC.pik")));
+}
+
 TEST(GoTest, SAtTheInterruptionQuestionSavesWithoutTheViewingLoop) {
     if (!Built("src/control/interrupt.cpp") || !Built("src/output/pik_writer.cpp"))
         GTEST_SKIP() << "the interruption prompt or the PIK writer is not built yet";
