@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/run_viro.h"
@@ -7,13 +8,13 @@
 
 namespace {
 
-// Width, height and the gray levels of three pixels of a GIF (top-left, (0, 10),
+// Width, height and the gray levels of three pixels of a GIF (top-left, (0, 10) or the last row,
 // bottom-right), decoded by PIL.
 std::string GifFacts(const std::string& path) {
     std::string out;
     std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + path +
                       "').convert('L'); w, h = im.size; print(w, h, im.getpixel((0, 0)), "
-                      "im.getpixel((0, 10)), im.getpixel((w - 1, h - 1)))\"";
+                      "im.getpixel((0, min(10, h - 1))), im.getpixel((w - 1, h - 1)))\"";
     if (RunCommand(cmd, &out) != 0) return "decode failed";
     return out;
 }
@@ -44,6 +45,32 @@ TEST(RenderEndToEnd, BatchGifHasTheRenderedAreaOfEachMode) {
         ViroRun run = RunViro(args, dir.path);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(GifFacts(dir.File("pic.GIF")), c.facts);
+    }
+}
+
+// S at the per-row prompt ends the rendering with the rows drawn so far, and SAVE DAC still
+// asks to save the colour table, also when the palette pass itself was interrupted.
+TEST(RenderEndToEnd, SaveNowStillOffersTheDacSave) {
+    TempDir dir;
+    RgbImage white;
+    white.width = 256;
+    white.height = 200;
+    white.rgb.assign(256 * 200 * 3, 255);
+    ASSERT_TRUE(WriteTarga(dir.File("pic.tga"), TargaSpec{}, white));
+    struct Case { int poll; const char* facts; };
+    const Case cases[] = {
+        {1, nullptr},                   // the palette pass's poll: nothing drawn
+        {2, "320 1 248 248 248\n"},     // the first row's poll: row 199 only
+        {3, "320 2 248 248 248\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.poll);
+        std::remove(dir.File("viro.dac").c_str());
+        WriteFileBytes(dir.File("keys"), "@" + std::to_string(c.poll) + " s s y");
+        ViroRun run = RunViro({"pic.tga", "M6", "o6", "F3"}, dir.path, {{"VIRO_KEYS", "@keys"}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFileBytes(dir.File("viro.dac")).size(), 768u);
+        if (c.facts) EXPECT_EQ(GifFacts(dir.File("pic.GIF")), c.facts);
     }
 }
 
