@@ -77,8 +77,11 @@ void MoveKeyboardPointer(int x, int y) {
         uint8_t cell[2];
         ReadScreen(PointerCell.row, PointerCell.col, 1, cell);
         if (cell[0] == KEYBOARD_POINTER && cell[1] == 0x70) {
-            const char text[2] = {static_cast<char>(PointerCell.ch), '\0'};
-            WriteText(PointerCell.row, PointerCell.col, 1, text, PointerCell.attr & 15, PointerCell.attr >> 4);
+            int row, col;
+            GetCursor(&row, &col);
+            SetCursor(PointerCell.row, PointerCell.col);
+            WriteCharAttr(PointerCell.attr & 15, PointerCell.attr >> 4, PointerCell.ch, 1);
+            SetCursor(row, col);
         }
     }
     DrawKeyboardPointer(x, y);
@@ -94,6 +97,8 @@ void ControlLoop() {
         PlatformIdle();
         if (KeyAvailable(nullptr, nullptr)) {
             int x = PointerX, y = PointerY;
+            // Key values are compared as numbers, so the capitals G H I K M O P Q move the
+            // pointer like the keys with those scan codes, and R clicks like Insert.
             switch (GetKey()) {
                 case SCAN_INS: Click(PointerX, PointerY, SOURCE_KEYBOARD); break;
                 case SCAN_HOME: x -= 8, y -= 8; break;
