@@ -1,0 +1,86 @@
+// The GIF and PCX encoders on screens like a dithered photograph, and the whole writers
+// reading the screen back. Reports screen pixels per second.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control/settings.h"
+#include "display/video_modes.h"
+#include "output/gif_writer.h"
+#include "output/pcx_writer.h"
+#include "platform/pcx_toolkit.h"
+#include "platform/video.h"
+#include "render/render_driver.h"
+
+namespace {
+
+// Smooth shading broken up by dither noise, as an error-diffused rendering looks.
+uint8_t DitheredPixel(int x, int y, int colors, uint32_t* seed) {
+    *seed = *seed * 1103515245u + 12345u;
+    double shade = 0.5 + 0.3 * std::sin(x * 0.013 + y * 0.007) + 0.2 * std::cos(y * 0.021);
+    int noise = static_cast<int>((*seed >> 16) % 5) - 2;
+    int v = static_cast<int>(shade * (colors - 1)) + noise;
+    return static_cast<uint8_t>(v < 0 ? 0 : v >= colors ? colors - 1 : v);
+}
+
+void PaintScreen(int mode, int colors) {
+    Settings.display_mode = static_cast<int16_t>(mode);
+    Settings.expanded_vga = 0;
+    SetDisplayMode();
+    uint32_t seed = 1;
+    for (int y = 0; y < Video.height; ++y)
+        for (int x = 0; x < Video.width; ++x) VideoPutPixel(x, y, DitheredPixel(x, y, colors, &seed));
+    RenderCursor.x = static_cast<int16_t>(Screen.max_x + 1);
+    RenderCursor.row = -1;
+}
+
+std::string TempFile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+GifEncoder Encoder;
+
+void BM_GifEncoder(benchmark::State& state) {
+    const int colors = static_cast<int>(state.range(0));
+    const int code_size = colors == 256 ? 8 : 4;
+    std::vector<uint8_t> pixels(800 * 600);
+    uint32_t seed = 1;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = DitheredPixel(static_cast<int>(i % 800), static_cast<int>(i / 800), colors, &seed);
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    for (auto _ : state) {
+        GifStartImage(&Encoder, sink, code_size);
+        for (uint8_t p : pixels) GifAddPixel(&Encoder, p);
+        GifFinishImage(&Encoder);
+    }
+    std::fclose(sink);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
+}
+BENCHMARK(BM_GifEncoder)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The whole writer on display mode 9 (800 x 600 x 256) or 4 (640 x 350 x 16).
+void BM_SaveGif(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    PaintScreen(mode, mode == 9 ? 256 : 16);
+    const std::string file = TempFile("viro_bench.gif");
+    for (auto _ : state) SaveGif(file.c_str());
+    state.SetItemsProcessed(state.iterations() * (Screen.max_x + 1) * (Screen.max_y + 1));
+    std::remove(file.c_str());
+}
+BENCHMARK(BM_SaveGif)->Arg(9)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The PCX encoder on a window of the adapter: 256 colours in one plane, 16 in four.
+void BM_PcxSaveWindow(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    PaintScreen(mode, mode == 9 ? 256 : 16);
+    PcxSetDisplay(mode == 9 ? 21 : 5);
+    const std::string file = TempFile("viro_bench.pcx");
+    for (auto _ : state) PcxSaveWindow(file.c_str(), 0, 0, Screen.max_x, Screen.max_y, 0);
+    state.SetItemsProcessed(state.iterations() * (Screen.max_x + 1) * (Screen.max_y + 1));
+    std::remove(file.c_str());
+}
+BENCHMARK(BM_PcxSaveWindow)->Arg(9)->Arg(4)->Unit(benchmark::kMillisecond);
+
+}  // namespace
