@@ -1,0 +1,142 @@
+// The VGA DAC sources: gray ramps, the default palette, viro.dac loaded and saved.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "control/settings.h"
+#include "palette/palette_opt.h"
+#include "palette/vga_dac.h"
+#include "platform/video.h"
+#include "render/render_fixture.h"
+
+namespace {
+
+struct VgaDacTest : RenderFixture {
+    void SetUp() override {
+        RenderFixture::SetUp();
+        Settings.display_mode = 5;
+        SetDisplayMode();
+        for (int i = 0; i < 256; ++i) std::memset(CurrentPalette[i], 9, 3);
+    }
+    static bool Gray(const uint8_t* c, int level) { return c[0] == level && c[1] == level && c[2] == level; }
+};
+
+TEST_F(VgaDacTest, SixtyFourGraysRepeatFourTimesAndAllReachTheDac) {
+    EXPECT_NE(SetGrayPalette(64), -1);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_TRUE(Gray(CurrentPalette[i], i % 64)) << i;
+        EXPECT_TRUE(Gray(Video.dac[i], i % 64)) << i;
+    }
+}
+
+TEST_F(VgaDacTest, SixteenGraysRunFrom3To63RepeatedSixteenTimes) {
+    EXPECT_NE(SetGrayPalette(16), -1);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_TRUE(Gray(CurrentPalette[i], 4 * (i % 16) + 3)) << i;
+        EXPECT_TRUE(Gray(Video.dac[i], 4 * (i % 16) + 3)) << i;
+    }
+}
+
+TEST_F(VgaDacTest, DefaultPaletteLoadsTheIdentityRegistersOnlyInModes4And6) {
+    for (int mode : {4, 5, 6}) {
+        Settings.display_mode = static_cast<int16_t>(mode);
+        SetDisplayMode();
+        uint8_t shuffled[17] = {5, 4, 3, 2, 1, 0, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 7};
+        VideoSetAllPaletteRegs(shuffled);
+        SetDefaultPalette();
+        EXPECT_EQ(0, std::memcmp(CurrentPalette, DefaultPalette, sizeof CurrentPalette));
+        EXPECT_EQ(0, std::memcmp(Video.dac, DefaultPalette, sizeof Video.dac)) << mode;  // white at 255
+        const bool identity = Video.palette_regs[0] == 0 && Video.palette_regs[5] == 5 && Video.palette_regs[16] == 0;
+        EXPECT_EQ(identity, mode != 5) << mode;
+    }
+}
+
+TEST_F(VgaDacTest, AShortSavedTableReplacesOnlyItsLeadingBytes) {
+    std::string bytes(100, '\0');
+    for (int i = 0; i < 100; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(i % 64);
+    WriteFileBytes(dir.File("VIRO.DAC"), bytes);  // found whatever its case, as DOS would
+    EXPECT_EQ(LoadSavedPalette(), 0);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(CurrentPalette[i / 3][i % 3], i % 64) << i;
+    EXPECT_EQ(CurrentPalette[33][0], 99 % 64);
+    EXPECT_EQ(CurrentPalette[33][1], 9);
+    EXPECT_EQ(CurrentPalette[34][0], 9);
+    EXPECT_EQ(Video.dac[20][1], 61 % 64);
+    EXPECT_EQ(Video.dac[255][2], 9);  // all 256 uploaded
+}
+
+TEST_F(VgaDacTest, ValuesAbove63StayInThePaletteForTheFiles) {
+    WriteFileBytes(dir.File("viro.dac"), std::string(768, '\xC5'));
+    LoadSavedPalette();
+    EXPECT_EQ(CurrentPalette[200][1], 0xC5);
+    EXPECT_EQ(Video.dac[200][1], 0xC5 & 0x3F);
+}
+
+TEST_F(VgaDacTest, MissingSavedTableChangesNothing) {
+    uint8_t dac_before[256][3];
+    std::memcpy(dac_before, Video.dac, sizeof dac_before);
+    EXPECT_EQ(LoadSavedPalette(), 0);
+    EXPECT_TRUE(Gray(CurrentPalette[77], 9));
+    EXPECT_EQ(0, std::memcmp(dac_before, Video.dac, sizeof dac_before));
+}
+
+// The save question through the real program: a batch run in mode 5 with SAVE DAC.
+struct SaveDacRun : ::testing::Test {
+    TempDir dir;
+    void SetUp() override {
+        // One colour: the optimised palette is the standard 16, that colour, 62 grays, white.
+        RgbImage image = RenderFixture::Solid(64, 48, 80, 160, 40);
+        ASSERT_TRUE(WriteTarga(dir.File("pic.tga"), TargaSpec{}, image));
+    }
+    ViroRun Run(const std::string& keys) {
+        return RunViro({"pic.tga", "M6", "o6", "F1"}, dir.path, {{"VIRO_KEYS", keys}, {"VIRO_DUMP", dir.path}});
+    }
+    static std::string ExpectedDac() {
+        std::string dac(reinterpret_cast<const char*>(DefaultPalette), 48);
+        dac += std::string("\x14\x28\x0A", 3);
+        for (int i = 17; i < 255; ++i) dac += std::string(3, '\x3E');
+        dac += std::string(3, '\x3F');
+        return dac;
+    }
+};
+
+TEST_F(SaveDacRun, EveryAnswerButNSaves) {
+    for (const char* answer : {"Y", "<Enter>", "<Esc>", "x"}) {
+        std::remove(dir.File("viro.dac").c_str());
+        ViroRun run = Run(answer);
+        EXPECT_EQ(run.status, 0) << answer << run.err;
+        EXPECT_EQ(ReadFileBytes(dir.File("viro.dac")), ExpectedDac()) << answer;
+    }
+}
+
+TEST_F(SaveDacRun, NOrCapitalNKeepsTheSavedTable) {
+    for (const char* answer : {"n", "N"}) {
+        WriteFileBytes(dir.File("viro.dac"), "old");
+        ViroRun run = Run(answer);
+        EXPECT_EQ(run.status, 0) << answer << run.err;
+        EXPECT_EQ(ReadFileBytes(dir.File("viro.dac")), "old") << answer;
+    }
+}
+
+TEST_F(SaveDacRun, TheQuestionShowsOnTheGraphicsScreen) {
+    ViroRun run = Run("dump:asking Y");
+    EXPECT_EQ(run.status, 0) << run.err;
+    // White text pixels in the top-left cells, where the picture is the chosen colour.
+    std::string out;
+    ASSERT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                         "im = Image.open(sys.argv[1]).convert('RGB'); "
+                         "print(sum(1 for x in range(224) for y in range(8) if im.getpixel((x, y)) == (252, 252, 252)))\" " +
+                             dir.File("asking.png"),
+                         &out),
+              0);
+    EXPECT_GT(std::stoi(out), 50);
+}
+
+TEST_F(SaveDacRun, AFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
+    ASSERT_EQ(RunCommand("mkdir " + dir.File("viro.dac")), 0);
+    ViroRun run = Run("Y");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Unable to open save file \n"), std::string::npos) << run.out;
+}
+
+}  // namespace
