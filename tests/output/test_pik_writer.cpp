@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "control/interrupt.h"
 #include "control/settings.h"
 #include "display/pixel_access.h"
 #include "display/video_modes.h"
@@ -119,7 +118,6 @@ TEST(SaveScreenPik, SuperVgaRowsAndTheChipsetInTheModeWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE("display mode " + std::to_string(c.mode) + " chipset " + std::to_string(c.chipset));
         PaintScreen(c.mode, c.chipset, Pattern);
-        if (BiosReadPixel(1, 0) == 0 && VideoGetPixel(1, 0) != 0) GTEST_SKIP() << "BiosReadPixel is a placeholder still";
         char name[] = "VGA";
         SaveScreenPik(name);
         const std::string b = ReadFileBytes(dir.File("VGA.pik"));
