@@ -213,4 +213,33 @@ TEST_F(RowRendererTest, PalSkipFlagDropsTheFirstFrameRowInMode0) {
     EXPECT_EQ(DrawnRows(), Range(199, 35));
 }
 
+// Gray 24 lies halfway between the EGA records (16, 16, 16) of slot 8 and (32, 32, 32) of
+// slot 7; the tie goes to slot 7, and each further entry aims at what the others left over:
+// 7, 8, 7, 8, ... The layouts of row 199 and 349 (mod 3 = 1) then put them on the screen.
+TEST_F(RowRendererTest, EgaDitheredCellsMixTheTwoNearestColours) {
+    Open(Solid(256, 200, 12 << 3, 12 << 3, 12 << 3));
+    Settings.display_mode = 3;
+    ASSERT_EQ(RenderPicture(), 0);
+    // Cells of 2 (e1 e0) and 3 (e2 e1 e0) on row 199; on row 198 (mod 3 = 0) e0 e1, e0 e1 e2
+    // with y = 1 starting on the 3-entry cell.
+    EXPECT_EQ(RowText(199, 0, 9), "87" "787" "87" "787");
+    EXPECT_EQ(RowText(198, 0, 9), "787" "78" "787" "78");
+    Settings.display_mode = 4;
+    ASSERT_EQ(RenderPicture(), 0);
+    // Type 6 (e4 e0 e2 / e1 e5 e3) and type 4 (e0 e1 / e2 e3); row 350 is off the screen.
+    EXPECT_EQ(RowText(349, 0, 9), "777" "78" "777" "78");
+    // Row 348 is the bottom of the cell row at 347 (mod 3 = 2), y = 1: e1 e0, then e3 e1 e5.
+    EXPECT_EQ(RowText(348, 0, 9), "87" "888" "87" "888");
+}
+
+// The CGA threshold cells of a dark gray: halved 12 passes only the first threshold.
+TEST_F(RowRendererTest, CgaDitheredCellsOnTheTwoColourScreen) {
+    Open(Solid(256, 200, 12 << 3, 12 << 3, 12 << 3));
+    Settings.display_mode = 1;
+    ASSERT_EQ(RenderPicture(), 0);
+    // 3-entry cell (3, 0, 0) as e2 e1 e0, then the 2-entry (3, 0) as e1 e0; 3 shows as 1.
+    EXPECT_EQ(RowText(199, 0, 9), "001" "01" "001" "01");
+    EXPECT_EQ(RowText(198, 0, 9), "10" "100" "10" "100");  // y = 1: the 2-entry cell first
+}
+
 }  // namespace
