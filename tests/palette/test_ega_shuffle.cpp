@@ -8,6 +8,7 @@
 #include "palette/ega_shuffle.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
+#include "support/run_viro.h"
 #include "ui/test_control_screen_dump.h"
 
 namespace {
@@ -93,6 +94,36 @@ TEST_F(EgaShuffleTest, KeyboardPointerIsDrawnOnTheBoxAfterReturn) {
     ScreenDump s = CurrentScreen();
     EXPECT_EQ(s.Text(16, 28, 1), "\x18");
     EXPECT_EQ(s.Attr(16, 28), 0x70);
+}
+
+std::string Repeat(const std::string& token, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += token + " ";
+    return s;
+}
+
+TEST(EgaShuffleRun, KeyboardOnlyOpensStepsAndReturns) {
+    TempDir dir;
+    // To the box at (16, 28), Insert; to the current bar of row 0 at (7, 42), Insert; to
+    // "Return to Control Screen" at (24, 45), Insert.
+    std::string keys = Repeat("<PgDn>", 13) + Repeat("<Right>", 12) + "<Ins> dump:open " + Repeat("<Up>", 9) +
+                       Repeat("<Right>", 14) + "<Ins> dump:stepped " + Repeat("<Down>", 17) + Repeat("<Right>", 3) +
+                       "<Ins> dump:back";
+    ViroRun run = RunControlScreen(dir, keys);
+    EXPECT_EQ(run.status, 3) << run.err;
+    ScreenDump open = ReadDump(dir.path, "open"), stepped = ReadDump(dir.path, "stepped");
+    ScreenDump back = ReadDump(dir.path, "back");
+    ASSERT_TRUE(open.ok && stepped.ok && back.ok);
+    EXPECT_EQ(open.Text(2, 27, 27), "Alternate Palette Selection");
+    EXPECT_EQ(open.Text(16, 28, 1), "\x18");  // the pointer is drawn on the new screen
+    EXPECT_EQ(stepped.Attr(7, 50), 0x71);     // logical colour 0 now shows as 1
+    EXPECT_EQ(stepped.Attr(7, 20), 0x70);
+    EXPECT_EQ(stepped.Text(7, 42, 1), "\x18");
+    EXPECT_EQ(stepped.Attr(7, 42), 0x70);
+    EXPECT_EQ(back.Text(1, 33, 14), " VIRO Ver 1.83");
+    EXPECT_EQ(back.Text(16, 28, 11), "  SHUFFLE  ");
+    EXPECT_EQ(back.Text(24, 45, 1), "\x18");  // the loop's pointer position wins over the box
+    EXPECT_EQ(back.Text(23, 1, static_cast<int>(dir.path.size())), dir.path);  // the output name is shown
 }
 
 }  // namespace
