@@ -230,6 +230,12 @@ TEST_F(RowRendererTest, EgaDitheredCellsMixTheTwoNearestColours) {
     EXPECT_EQ(RowText(349, 0, 9), "777" "78" "777" "78");
     // Row 348 is the bottom of the cell row at 347 (mod 3 = 2), y = 1: e1 e0, then e3 e1 e5.
     EXPECT_EQ(RowText(348, 0, 9), "87" "888" "87" "888");
+    // Mode 2 sums two pixels (12 + 12) and starts on row 198 (mod 3 = 0): type 6 as
+    // e0 e4 e2 / e3 e1 e5, type 4 as e2 e3 / e0 e1.
+    Settings.display_mode = 2;
+    ASSERT_EQ(RenderPicture(), 0);
+    EXPECT_EQ(RowText(198, 0, 9), "777" "78" "777" "78");
+    EXPECT_EQ(RowText(199, 0, 9), "888" "78" "888" "78");
 }
 
 // The CGA threshold cells of a dark gray: halved 12 passes only the first threshold.
