@@ -1,0 +1,263 @@
+// The parameter file: its exact bytes, the reader's checks and limits, writer and reader in
+// agreement, a failed write keeping the old file; and the file at the start and end of real runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "control/batch.h"
+#include "control/params.h"
+#include "control/settings.h"
+#include "control/startup.h"
+#include "output/output_fixture.h"
+#include "platform/bios.h"
+#include "platform/video.h"
+#include "support/run_viro.h"
+#include "support/targa_fixture.h"
+
+namespace {
+
+int quits = 0;
+void CountQuit() { ++quits; }
+
+class ParamsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        VideoInit();
+        KbdFlush();
+        Initial();
+        quits = 0;
+        OptionsQuit = CountQuit;
+    }
+    void TearDown() override { OptionsQuit = Shutdown; }
+
+    // The initial settings with the temporary directory as the start-up directory.
+    void Initial() {
+        InitSettings();
+        start = dir.path + "/";
+        CopyText(Settings.start_dir, start.c_str(), PATHLENGTH + 1);
+        CopyText(Settings.picture_dir, start.c_str(), PATHLENGTH + 1);
+        CopyText(Settings.output_dir, start.c_str(), PATHLENGTH + 1);
+    }
+
+    // Reads content as VIRO.PRM; returns the result and puts the console output in out.
+    int Read(const std::string& content, std::string* out) {
+        WriteFileBytes(dir.File("VIRO.PRM"), content);
+        ::testing::internal::CaptureStdout();
+        int r = ReadParameterFile();
+        *out = ::testing::internal::GetCapturedStdout();
+        return r;
+    }
+
+    InTempDir dir;
+    std::string start;
+};
+
+TEST_F(ParamsTest, WrittenAsOneLineOfTokensWithoutALineEnd) {
+    CopyText(Settings.output_dir, "C:\\PICS\\", PATHLENGTH + 1);
+    CopyText(Settings.picture_dir, "C:\\PICS\\", PATHLENGTH + 1);
+    ASSERT_EQ(WriteParameterFile(), 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")), "Default Parameters B0.0 D0 E1 F1 M4 OC:\\PICS\\ o1 PC:\\PICS\\ p1 Z1");
+
+    Settings.bright_adjustment = -6;
+    Settings.diffusion_adjustment = 10;
+    Settings.expanded_vga = 2;
+    Settings.output_format = 2;
+    Settings.display_mode = 10;
+    Settings.color_option = 5;
+    Settings.pattern = 1;
+    Settings.view_size = 2;
+    CopyText(Settings.output_dir, "/out/", PATHLENGTH + 1);
+    CopyText(Settings.picture_dir, "pics/", PATHLENGTH + 1);
+    ASSERT_EQ(WriteParameterFile(), 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")), "Default Parameters B-1.5 D10 E3 F3 M11 O/out/ o6 Ppics/ p2 Z3");
+    EXPECT_FALSE(std::filesystem::exists(dir.File(PARAMETER_TEMP_FILE)));
+}
+
+TEST_F(ParamsTest, EveryQuarterStepReadsBackAsItself) {
+    const char* texts[] = {"-5.0", "-4.8", "-4.5", "-4.3", "-4.0"};  // -20 .. -16, rounded half away
+    for (int q = -20; q <= 20; ++q) {
+        Initial();
+        Settings.bright_adjustment = static_cast<int16_t>(q);
+        ASSERT_EQ(WriteParameterFile(), 0);
+        std::string bytes = ReadFileBytes(dir.File("VIRO.PRM"));
+        if (q <= -16) {
+            EXPECT_EQ(bytes.substr(19, 5), std::string("B") + texts[q + 20]) << q;
+        }
+        Initial();
+        ASSERT_EQ(ReadParameterFile(), 0) << bytes;
+        EXPECT_EQ(Settings.bright_adjustment, q) << bytes;
+        EXPECT_EQ(Settings.bright_column, 13 + q / 2) << bytes;
+    }
+    Settings.bright_adjustment = 5;
+    ASSERT_EQ(WriteParameterFile(), 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")).substr(19, 5), "B1.3 ");
+}
+
+TEST_F(ParamsTest, EverySettingAndLongestDirectoriesComeBackIntact) {
+    std::string path = dir.path + "/";
+    path += std::string(static_cast<size_t>(PATHLENGTH) - path.size() - 1, 'p');
+    ASSERT_TRUE(std::filesystem::create_directory(path));
+    path += "/";
+    ASSERT_EQ(path.size(), static_cast<size_t>(PATHLENGTH));
+    SettingsRecord want = Settings;
+    want.bright_adjustment = 14;
+    want.bright_column = 20;
+    want.diffusion_adjustment = 7;
+    want.expanded_vga = 1;
+    want.output_format = 1;
+    want.display_mode = 8;
+    want.color_option = 3;
+    want.optimize_palette = OFF;
+    want.pattern = 1;
+    want.view_size = 1;
+    CopyText(want.output_dir, path.c_str(), PATHLENGTH + 1);
+    CopyText(want.picture_dir, path.c_str(), PATHLENGTH + 1);
+    Settings = want;
+    ASSERT_EQ(WriteParameterFile(), 0);
+    Initial();
+    std::string out;
+    EXPECT_EQ(Read(ReadFileBytes(dir.File("VIRO.PRM")), &out), 0);
+    EXPECT_EQ(out, "");
+    const SettingsRecord& got = Settings;
+    for (int16_t SettingsRecord::*f :
+         {&SettingsRecord::bright_adjustment, &SettingsRecord::bright_column, &SettingsRecord::diffusion_adjustment,
+          &SettingsRecord::expanded_vga, &SettingsRecord::output_format, &SettingsRecord::display_mode,
+          &SettingsRecord::color_option, &SettingsRecord::optimize_palette, &SettingsRecord::pattern,
+          &SettingsRecord::view_size})
+        EXPECT_EQ(got.*f, want.*f);
+    EXPECT_STREQ(got.output_dir, want.output_dir);
+    EXPECT_STREQ(got.picture_dir, want.picture_dir);
+}
+
+TEST_F(ParamsTest, ADirectoryWithABlankIsNotStoredAndTheNextRunStartsFromItsOwn) {
+    std::string blank = dir.File("My Pictures") + "/";
+    std::filesystem::create_directory(blank);
+    CopyText(Settings.picture_dir, blank.c_str(), PATHLENGTH + 1);
+    ASSERT_EQ(WriteParameterFile(), 0);
+    std::string bytes = ReadFileBytes(dir.File("VIRO.PRM"));
+    EXPECT_NE(bytes.find(" P p1 Z1"), std::string::npos) << bytes;
+    Initial();
+    std::string out;
+    EXPECT_EQ(Read(bytes, &out), 0);
+    EXPECT_EQ(out, "");  // no question about a stray half of the name
+    EXPECT_STREQ(Settings.picture_dir, start.c_str());
+}
+
+TEST_F(ParamsTest, ReaderChecksTheFileAndAppliesTheTokens) {
+    const std::string bad = "Bad parameter file....ignoring";
+    const std::string z2 = "Z2" + std::string(67, 'x');  // 69 characters
+    std::string twenty = "Default Parameters";
+    for (int i = 0; i < 17; ++i) twenty += " D1";
+    struct Case {
+        std::string content;
+        int result;
+        std::string message;
+        int16_t view_size, diffusion, display_mode;
+    } cases[] = {
+        {"Default Parameters Z2", 0, "", 1, 0, 3},
+        {"Default Parameters D4 p1", -1, bad, 0, 0, 3},
+        {"", -1, bad, 0, 0, 3},
+        {" \r\n\t ", -1, bad, 0, 0, 3},
+        {"Default Parameters M12 D4 Z1", 0, "\nError in display selection...........ignoring\n", 0, 4, 3},
+        {"Default\tParameters\r\nD3\r\nM6\r\nZ3\r\n", 0, "", 2, 3, 5},
+        {twenty + " Z2", 0, "", 1, 1, 3},          // 20 tokens
+        {twenty + " D2 Z2", -1, bad, 0, 0, 3},     // 21
+        {"Default Parameters D6 " + z2, 0, "", 1, 6, 3},
+        {"Default Parameters D6 " + z2 + "x", -1, bad, 0, 0, 3},  // a token of 70
+        {"Default Parameters D" + std::string(500, '9') + " Z1", -1, bad, 0, 0, 3},
+        {"Default Parameters Z2\x1A M6 p1", 0, "", 1, 0, 3},  // DOS text reading ends at Ctrl-Z
+        {"Default Parameters Z2 \x1A", 0, "", 1, 0, 3},
+        {"Default Parameters D2 \x1AZ2", -1, bad, 0, 0, 3},
+    };
+    for (const Case& c : cases) {
+        Initial();
+        std::string out;
+        EXPECT_EQ(Read(c.content, &out), c.result) << c.content;
+        EXPECT_EQ(out, c.message) << c.content;
+        EXPECT_EQ(Settings.view_size, c.view_size) << c.content;
+        EXPECT_EQ(Settings.diffusion_adjustment, c.diffusion) << c.content;
+        EXPECT_EQ(Settings.display_mode, c.display_mode) << c.content;
+    }
+    EXPECT_EQ(quits, 0);
+}
+
+TEST_F(ParamsTest, MissingFileIsSilentAndTheNameIsFoundInAnyCase) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ReadParameterFile(), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    WriteFileBytes(dir.File("viro.prm"), "Default Parameters Z3");
+    EXPECT_EQ(ReadParameterFile(), 0);
+    EXPECT_EQ(Settings.view_size, 2);
+    ASSERT_EQ(WriteParameterFile(), 0);  // replaces that file rather than adding a second
+    EXPECT_EQ(ReadFileBytes(dir.File("viro.prm")).substr(0, 19), "Default Parameters ");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("VIRO.PRM")));
+}
+
+TEST_F(ParamsTest, BadBrightnessQuitsAfterTheTokensBeforeIt) {
+    std::string out;
+    Read("Default Parameters D5 B9 M6 Z1", &out);
+    EXPECT_EQ(out, "\nError in bright_adjustment...........quitting");
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(Settings.diffusion_adjustment, 5);
+    EXPECT_EQ(Settings.display_mode, 3);
+}
+
+TEST_F(ParamsTest, AFailedWriteLeavesThePreviousFile) {
+    const std::string old = "Default Parameters Z2";
+    WriteFileBytes(dir.File("VIRO.PRM"), old);
+    std::filesystem::create_directory(dir.File(PARAMETER_TEMP_FILE));  // cannot be created
+    EXPECT_EQ(WriteParameterFile(), -1);
+    EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")), old);
+    std::filesystem::remove(dir.File(PARAMETER_TEMP_FILE));
+
+    std::filesystem::remove(dir.File("VIRO.PRM"));
+    std::filesystem::create_directory(dir.File("VIRO.PRM"));  // cannot be replaced
+    EXPECT_EQ(WriteParameterFile(), -1);
+    EXPECT_FALSE(std::filesystem::exists(dir.File(PARAMETER_TEMP_FILE)));
+}
+
+// The real program: the file is read at the start of an interactive run and written by its
+// orderly end; a batch run neither reads nor writes it.
+TEST(ParamsRunTest, InteractiveRunReadsTheFileAndExitWritesIt) {
+    TempDir dir;
+    WriteFileBytes(dir.File("VIRO.PRM"), "Default Parameters D7 M12 Z2");
+    ViroRun run = RunViro({"/F"}, dir.path, {{"VIRO_KEYS", "click:24,72"}, {"VIRO_MOUSE", "1"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nError in display selection...........ignoring\n"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")),
+              "Default Parameters B0.0 D7 E1 F1 M4 O" + dir.path + "/ o1 P" + dir.path + "/ p1 Z2");
+}
+
+TEST(ParamsRunTest, QuittingAtStartUpWritesTheSettingsAppliedSoFar) {
+    TempDir dir;
+    WriteFileBytes(dir.File("VIRO.PRM"), "Default Parameters D3 B9 D8 Z3");
+    ViroRun run = RunViro({"/F"}, dir.path, {{"VIRO_KEYS", ""}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nError in bright_adjustment...........quitting"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")),
+              "Default Parameters B0.0 D3 E1 F1 M4 O" + dir.path + "/ o1 P" + dir.path + "/ p1 Z1");
+}
+
+TEST(ParamsRunTest, BadFileIsReportedAndTheRunGoesOn) {
+    TempDir dir;
+    WriteFileBytes(dir.File("VIRO.PRM"), "Default Parameters D3");
+    ViroRun run = RunViro({"/F"}, dir.path, {{"VIRO_KEYS", "click:24,72"}, {"VIRO_MOUSE", "1"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Bad parameter file....ignoring"), std::string::npos) << run.out;
+    EXPECT_NE(ReadFileBytes(dir.File("VIRO.PRM")).find(" D0 "), std::string::npos);
+}
+
+TEST(ParamsRunTest, BatchRunIgnoresTheFileAndLeavesIt) {
+    TempDir dir;
+    ASSERT_TRUE(WriteTarga(dir.File("PIC.TGA"), TargaSpec{}, GradientImage(32, 24)));
+    const std::string prm = "Default Parameters F3 M11 Z1";
+    WriteFileBytes(dir.File("VIRO.PRM"), prm);
+    ViroRun run = RunViro({"PIC.TGA"}, dir.path);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")), prm);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("PIC.pik")));  // mode 3 and PIK: the file's F3 M11 unread
+}
+
+}  // namespace
