@@ -248,4 +248,18 @@ TEST_F(RowRendererTest, CgaDitheredCellsOnTheTwoColourScreen) {
     EXPECT_EQ(RowText(198, 0, 9), "10" "100" "10" "100");  // y = 1: the 2-entry cell first
 }
 
+// Mode 4 with the skip flag counts the pass first; after drawing on the 6th (and 28th) pass
+// it steps over one more frame row; the 8th pass draws nothing.
+TEST_F(RowRendererTest, Mode4SkipFlagStepsOverRowsAfterDrawing) {
+    PalLineSkip = -1;
+    Settings.pattern = 1;
+    Settings.display_mode = 4;
+    OpenRows([](int y) { return y == 6 || y == 8; });
+    ASSERT_EQ(RenderPicture(), 0);
+    EXPECT_TRUE(DrawnRows().empty());
+    OpenRows([](int y) { return y == 7 || y == 9; });  // passes 7 and 9: rows 337 and 335
+    ASSERT_EQ(RenderPicture(), 0);
+    EXPECT_EQ(DrawnRows(), (std::vector<int>{338, 337, 336, 335}));
+}
+
 }  // namespace

@@ -138,4 +138,17 @@ TEST_F(VgaRenderTest, SvgaCellsAimAtTheAverage) {
     }
 }
 
+// With the skip flag mode 5 steps over one more frame row after every 6th and every 27th
+// drawn row, counting from the first: after frame row 0 it goes on at 3, after 8 at 10.
+TEST_F(VgaRenderTest, Mode5SkipFlagStepsOverRowsAfterDrawing) {
+    PalLineSkip = -1;
+    Settings.display_mode = 5;
+    OpenRows([](int y) { return y == 1 || y == 2 || y == 9; });
+    ASSERT_EQ(RenderPicture(), 0);
+    EXPECT_TRUE(DrawnRows().empty());
+    OpenRows([](int y) { return y == 3 || y == 10; });
+    ASSERT_EQ(RenderPicture(), 0);
+    EXPECT_EQ(DrawnRows(), (std::vector<int>{198, 192}));
+}
+
 }  // namespace
