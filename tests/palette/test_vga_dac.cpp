@@ -139,4 +139,13 @@ TEST_F(SaveDacRun, AFileThatCannotBeCreatedIsReportedAndTheRunGoesOn) {
     EXPECT_NE(run.out.find("Unable to open save file \n"), std::string::npos) << run.out;
 }
 
+TEST_F(SaveDacRun, AnInterruptedOptimisationLeavesThePaletteAndStillAsks) {
+    // Insert at the poll after counting, S(ave now) at the question: the palette was never
+    // built, so the table saved is the program's starting palette, all zero.
+    WriteFileBytes(dir.File("keys.txt"), "@1 <Ins> s Y");  // a script that starts with @N lives in a file
+    ViroRun run = Run("@" + dir.File("keys.txt"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("viro.dac")), std::string(768, '\0'));
+}
+
 }  // namespace
