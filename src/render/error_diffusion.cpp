@@ -82,12 +82,14 @@ void AdvanceErrorRows() {
 
 void ReduceCell(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos, int spread, int count) {
     const int strength = Settings.diffusion_adjustment;
-    int R = r, G = g, B = b;
+    // Samples are 0..63 already; the clamp keeps the table and cache lookups in range whatever
+    // a caller passes.
+    int R = Clamp63(r), G = Clamp63(g), B = Clamp63(b);
     if (strength != 0 && InRow(pos)) {
         const ErrorValue& e = CurrentErrorRow[pos];
-        R = Clamp63(r + (e.red >> 5));
-        G = Clamp63(g + (e.green >> 5));
-        B = Clamp63(b + (e.blue >> 5));
+        R = Clamp63(R + (e.red >> 5));
+        G = Clamp63(G + (e.green >> 5));
+        B = Clamp63(B + (e.blue >> 5));
     }
     int tr = R, tg = G, tb = B;
     int sr = 0, sg = 0, sb = 0;
@@ -124,6 +126,9 @@ void ReduceCell(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos, 
 }
 
 uint8_t NearestColor(uint8_t r, uint8_t g, uint8_t b, int count) {
+    r = static_cast<uint8_t>(Clamp63(r));  // keeps the square table in range
+    g = static_cast<uint8_t>(Clamp63(g));
+    b = static_cast<uint8_t>(Clamp63(b));
     const int mode = Settings.display_mode;
     if (Settings.color_option == VGA_64_GRAYS && (mode == 5 || mode == 7 || mode == 8 || mode == 9))
         return static_cast<uint8_t>((r + g + b) / 3);

@@ -172,6 +172,16 @@ TEST_F(ErrorDiffusionTest, PositionsOfWidePicturesAndOutsideTheRowsAreSafe) {
     SUCCEED();
 }
 
+TEST_F(ErrorDiffusionTest, SamplesAbove63CountAs63) {
+    BlackAndWhite();
+    SetRecord(3, 50, 50, 50);
+    uint8_t cell[2];
+    ReduceCell(255, 200, 64, cell, 2, 0, 1, 16);
+    EXPECT_EQ(cell[0], 15);
+    EXPECT_EQ(cell[1], 15);
+    EXPECT_EQ(NearestColor(255, 255, 255, 16), 15);
+}
+
 TEST_F(ErrorDiffusionTest, TheCacheAnswersForTheWholeRendering) {
     BlackAndWhite();
     uint8_t cell[1];
