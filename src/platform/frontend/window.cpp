@@ -374,10 +374,10 @@ void OpenCardWindow() {
     SDL_GetWindowPosition(pc.window, &px, &py);
     SDL_GetWindowSize(pc.window, &pw, &ph);
     SDL_Rect bounds;
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(pc.window), &bounds) == 0 &&
-        px + pw + 16 + 512 <= bounds.x + bounds.w) {
-        x = px + pw + 16;
-        y = py;
+    // Beside the PC's monitor where the desktop has room, else where the desktop puts it.
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(pc.window), &bounds) == 0) {
+        if (px + pw + 16 + 512 <= bounds.x + bounds.w) x = px + pw + 16, y = py;
+        else if (px - 16 - 512 >= bounds.x) x = px - 16 - 512, y = py;
     }
     card.window = SDL_CreateWindow("VIRO - ICB monitor", x, y, 512, 384,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
