@@ -86,6 +86,7 @@ int ViroMain(int argc, char** argv) {
     bool batch = argc >= 2 && argv[argc - 1][0] != '/';
     if (!FrontendStart(batch)) return 1;
     SetQuitHandler(QuitFromWindow);
+    PortLogEnable(false);
 
     CursorHidden();
     PcxInstallPaletteHook(PcxPaletteBuffer);

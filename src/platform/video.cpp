@@ -6,6 +6,7 @@
 #include "platform/fonts.h"
 
 VideoAdapter Video;
+PortFile Ports = {0, 0, 0x63, {}, {}, true};
 
 namespace {
 
@@ -46,8 +47,6 @@ void BuildBiosDac() {
             for (int c = 0; c < 3; ++c) bios_dac[32 + r * 24 + h][c] = rings[r][hue[h][c]];
 }
 
-uint8_t seq_index, gc_index, misc_output = 0x63;
-uint8_t seq_regs[256], gc_regs[256];
 
 constexpr size_t PORT_LOG = 4096;
 PortWrite port_log[PORT_LOG];
@@ -308,28 +307,13 @@ void TextTeletype(char c) {
     ++Video.generation;
 }
 
-void PortOut(uint16_t port, uint8_t value) {
+void PortLogWrite(uint16_t port, uint8_t value) {
     port_log[port_log_next] = {port, value};
     port_log_next = (port_log_next + 1) % PORT_LOG;
     if (port_log_size < PORT_LOG) ++port_log_size;
-    switch (port) {
-        case 0x3C4: seq_index = value; break;
-        case 0x3C5: seq_regs[seq_index] = value; break;
-        case 0x3CE: gc_index = value; break;
-        case 0x3CF: gc_regs[gc_index] = value; break;
-        case 0x3C2: misc_output = value; break;
-        default: break;
-    }
 }
 
-uint8_t PortIn(uint16_t port) {
-    switch (port) {
-        case 0x3C5: return seq_regs[seq_index];
-        case 0x3CF: return gc_regs[gc_index];
-        case 0x3CC: return misc_output;
-        default: return 0xFF;
-    }
-}
+void PortLogEnable(bool on) { Ports.log_enabled = on; }
 
 size_t PortLogSize() { return port_log_size; }
 PortWrite PortLogAt(size_t i) {

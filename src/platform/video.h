@@ -67,12 +67,38 @@ void TextSetCursor(int row, int col);
 void TextSetCursorShape(uint8_t start, uint8_t end);
 void TextTeletype(char c);           // the BIOS teletype: console output on the screen
 
-// Ports. Writes are recorded (the last 4096) so that tests can check register protocols.
-void PortOut(uint16_t port, uint8_t value);
-uint8_t PortIn(uint16_t port);
+// Ports. Writes are recorded (the last 4096) so that tests can check register protocols;
+// the program turns the record off, since the pixel paths write ports for every pixel.
+struct PortFile {
+    uint8_t seq_index, gc_index, misc_output;
+    uint8_t seq[256], gc[256];
+    bool log_enabled;
+};
+extern PortFile Ports;
+void PortLogWrite(uint16_t port, uint8_t value);
+inline void PortOut(uint16_t port, uint8_t value) {
+    if (Ports.log_enabled) PortLogWrite(port, value);
+    switch (port) {
+        case 0x3C4: Ports.seq_index = value; break;
+        case 0x3C5: Ports.seq[Ports.seq_index] = value; break;
+        case 0x3CE: Ports.gc_index = value; break;
+        case 0x3CF: Ports.gc[Ports.gc_index] = value; break;
+        case 0x3C2: Ports.misc_output = value; break;
+        default: break;
+    }
+}
+inline uint8_t PortIn(uint16_t port) {
+    switch (port) {
+        case 0x3C5: return Ports.seq[Ports.seq_index];
+        case 0x3CF: return Ports.gc[Ports.gc_index];
+        case 0x3CC: return Ports.misc_output;
+        default: return 0xFF;
+    }
+}
 struct PortWrite { uint16_t port; uint8_t value; };
 size_t PortLogSize();
 PortWrite PortLogAt(size_t i);
 void PortLogClear();
+void PortLogEnable(bool on);
 
 void VideoTouch();  // note a change made directly in Video
