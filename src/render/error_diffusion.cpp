@@ -150,11 +150,13 @@ uint8_t NearestColor(uint8_t r, uint8_t g, uint8_t b, int count) {
     }
 
     int32_t best_rg = 0;
+    const uint16_t* const sq = SquareTable;
     // Ties go to the entry whose red and green come closer.
     auto examine = [&](uint8_t index) {
         const ColorRecord& c = ColorRecords[index];
-        const int32_t rg = static_cast<int32_t>(SquareTable[r - c.red]) + SquareTable[g - c.green];
-        const int32_t d = rg + SquareTable[b - c.blue];
+        const int32_t rg = static_cast<int32_t>(sq[r - c.red]) + sq[g - c.green];
+        if (rg > best) return false;  // d >= rg: it can neither win nor be exact
+        const int32_t d = rg + sq[b - c.blue];
         if (d == 0) return true;
         if (d < best || (d == best && best_index >= 0 && rg < best_rg)) {
             best = d;
