@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "control/settings.h"
 #include "palette/palette_opt.h"
@@ -146,6 +147,41 @@ TEST_F(SaveDacRun, AnInterruptedOptimisationLeavesThePaletteAndStillAsks) {
     ViroRun run = Run("@" + dir.File("keys.txt"));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(ReadFileBytes(dir.File("viro.dac")), std::string(768, '\0'));
+}
+
+// The GIF colour table of a batch run: the palette the rendering used, times 4.
+std::vector<int> GifPalette(const std::string& path) {
+    std::string out;
+    EXPECT_EQ(RunCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                         "print(' '.join(map(str, Image.open(sys.argv[1]).getpalette())))\" " + path, &out),
+              0);
+    std::vector<int> values;
+    for (size_t at = 0; at < out.size();) {
+        size_t used = 0;
+        values.push_back(std::stoi(out.substr(at), &used));
+        at += used;
+        while (at < out.size() && (out[at] == ' ' || out[at] == '\n')) ++at;
+    }
+    return values;
+}
+
+TEST_F(SaveDacRun, LoadDacRendersWithTheSavedTable) {
+    std::string dac(768, '\0');
+    for (int i = 0; i < 768; ++i) dac[static_cast<size_t>(i)] = static_cast<char>(i * 7 % 64);
+    WriteFileBytes(dir.File("viro.dac"), dac);
+    ViroRun run = RunViro({"pic.tga", "M6", "o5", "F3"}, dir.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<int> palette = GifPalette(dir.File("pic.GIF"));
+    ASSERT_EQ(palette.size(), 768u);
+    for (int i = 0; i < 768; ++i) EXPECT_EQ(palette[static_cast<size_t>(i)], 4 * (i * 7 % 64)) << i;
+}
+
+TEST_F(SaveDacRun, SixtyFourGraysInMode6AreTheSixteenLevelRamp) {
+    ViroRun run = RunViro({"pic.tga", "M7", "o3", "F3"}, dir.path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<int> palette = GifPalette(dir.File("pic.GIF"));
+    ASSERT_EQ(palette.size(), 48u);
+    for (int i = 0; i < 48; ++i) EXPECT_EQ(palette[static_cast<size_t>(i)], 4 * (4 * (i / 3) + 3)) << i;
 }
 
 }  // namespace
