@@ -1,0 +1,68 @@
+// libFuzzer target: any bytes as VIRO.PRM, through the reader and every option of ParseOptions.
+// The target works in an empty directory of its own (give the corpus and artifact prefix as
+// absolute paths). The O and P options create and at once delete a probe file where they name.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "control/batch.h"
+#include "control/params.h"
+#include "control/settings.h"
+#include "platform/bios.h"
+#include "platform/frontend.h"
+#include "platform/keycodes.h"
+#include "platform/video.h"
+
+namespace {
+int quits = 0;
+void CountQuit() { ++quits; }  // the run would end here; ParseOptions returns instead
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    setenv("VIRO_CLOCK", "virtual", 1);  // the messages' waits and the quit question's polls
+    char dir[] = "/tmp/viro_fuzz_params_XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) std::abort();
+    std::fprintf(stderr, "fuzz_params: working in %s\n", dir);
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, 1);  // the console messages
+    VideoInit();
+    OptionsQuit = CountQuit;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::FILE* f = std::fopen(PARAMETER_FILE, "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    InitSettings();
+    std::strcpy(Settings.start_dir, "./");
+    std::strcpy(Settings.picture_dir, "./");
+    std::strcpy(Settings.output_dir, "./");
+    // Answers for the quit question: n, as many as the keyboard holds. An idle with keys
+    // waiting restarts the platform's guard against waiting for input that cannot come.
+    KbdFlush();
+    while (KbdPush(KeyWordForChar('n'))) {
+    }
+    PlatformIdle();
+    ReadParameterFile();
+    KbdFlush();
+
+    // The reader never writes more than its slots and fields hold.
+    if (std::strlen(Settings.picture_dir) > static_cast<size_t>(PATHLENGTH) ||
+        std::strlen(Settings.output_dir) > static_cast<size_t>(PATHLENGTH))
+        std::abort();
+    if (Settings.display_mode < 0 || Settings.display_mode > 10 || Settings.diffusion_adjustment < 0 ||
+        Settings.diffusion_adjustment > 10 || Settings.bright_adjustment < -20 || Settings.bright_adjustment > 20 ||
+        Settings.bright_column != 13 + Settings.bright_adjustment / 2 || Settings.view_size < 0 ||
+        Settings.view_size > 2 || Settings.color_option < 0 || Settings.color_option > 5 ||
+        Settings.expanded_vga < 0 || Settings.expanded_vga > 2 || Settings.pattern < 0 || Settings.pattern > 1 ||
+        Settings.output_format < 0 || Settings.output_format > 2)
+        std::abort();
+    return 0;
+}
