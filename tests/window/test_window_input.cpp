@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/card_hw.h"
 #include "platform/fonts.h"
 #include "platform/frontend.h"
 #include "platform/frontend/window.h"
@@ -214,6 +215,42 @@ TEST_F(WindowInputTest, AResizedWindowKeepsThePictureAt4To3AndThePointerOnIt) {
     Mouse(3, &bx, &cx, &dx);
     EXPECT_EQ(cx, 320);
     EXPECT_EQ(dx, 199);
+}
+
+TEST_F(WindowInputTest, TheCardsMonitorOpensWithTheCardAndCountsMickeysInFrameUnits) {
+    auto saved = std::make_unique<CardHardware>(Card);
+    Card.in_use = false;
+    Pump(60);
+    EXPECT_TRUE(x->FindWindow("ICB monitor", 0).empty()) << "no card window before the card is used";
+    Card.in_use = true;
+    ++Card.generation;
+    Pump(60);
+    std::string card = x->FindWindow("ICB monitor", 2000);
+    ASSERT_FALSE(card.empty());
+    int wx, wy, ww, wh;
+    ASSERT_TRUE(x->Geometry(card, &wx, &wy, &ww, &wh));
+    ASSERT_EQ(ww, 512);
+    ASSERT_EQ(wh, 384);
+    int16_t bx = 0, cx = 0, dx = 0;
+    x->Run("/usr/bin/xdotool windowraise " + card + " mousemove --window " + card + " 100 100");
+    Pump(60);
+    Mouse(3, &bx, &cx, &dx);
+    int16_t x0 = cx, y0 = dx;
+    Mouse(11, &bx, &cx, &dx);
+    x->Run("/usr/bin/xdotool mousemove --window " + card + " 164 148");
+    Pump(60);
+    Mouse(11, &bx, &cx, &dx);
+    EXPECT_EQ(cx, 32);  // one mickey per frame unit: 512 window pixels for 256 columns
+    EXPECT_EQ(dx, 25);  // 384 lines for 200 frame rows
+    Mouse(3, &bx, &cx, &dx);
+    EXPECT_EQ(cx, x0) << "the pointer on the PC's screen stays where it was";
+    EXPECT_EQ(dx, y0);
+    // Closing the card's window hides it; the program goes on.
+    ASSERT_TRUE(x->RequestClose(card));
+    Pump(100);
+    EXPECT_TRUE(x->FindWindow("ICB monitor", 0).empty());
+    EXPECT_FALSE(QuitRequested());
+    Card = *saved;
 }
 
 // Counts the square wave's sign changes over n samples from start.

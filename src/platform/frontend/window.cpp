@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -40,8 +41,9 @@ MouseView drawn_mouse{};
 bool drawn_cursor_on = false;
 uint32_t drawn_card_generation = 0;
 
-// Mouse motion as the driver counts it, with the fractions kept between events.
-double mickey_rest_x = 0, mickey_rest_y = 0;
+// Where the last mickey count was taken: the window and the position in mickeys.
+Uint32 mickey_window = 0;
+long mickey_x = 0, mickey_y = 0;
 bool left_down = false;
 
 // A key handled at its key-down: the text event SDL sends right after it is not a second key.
@@ -340,6 +342,9 @@ bool Hidden(const Monitor& m) {
     return !m.window || (SDL_GetWindowFlags(m.window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
 }
 
+// A frame may be drawn: the first one, or a frame time after the last.
+bool Due(const Monitor& m, uint64_t now) { return m.last_frame_ms == 0 || now - m.last_frame_ms >= FRAME_MS; }
+
 bool CursorOn(uint64_t now) { return (now / CURSOR_HALF_MS) % 2 == 0; }
 
 bool TextCursorShows() {
@@ -357,12 +362,12 @@ void DrawPc(uint64_t now) {
                                                      mouse.cursor_mask != drawn_mouse.cursor_mask)));
     bool changed = pc.dirty || Video.generation != drawn_video_generation || mouse_changed ||
                    (TextCursorShows() && cursor_on != drawn_cursor_on);
-    if (!changed || now - pc.last_frame_ms < FRAME_MS) return;
+    if (!changed || !Due(pc, now)) return;
     int w, h;
     MonitorExtents(&w, &h);
     if (w <= 0 || h <= 0) return;
     Present(pc, w, h, [&](uint32_t* px, int pitch) { RenderMonitor(px, pitch, cursor_on); });
-    pc.last_frame_ms = now;
+    pc.last_frame_ms = now ? now : 1;
     drawn_video_generation = Video.generation;
     drawn_mouse = mouse;
     drawn_cursor_on = cursor_on;
@@ -408,9 +413,9 @@ void DrawCard(uint64_t now) {
     if (!card.window) OpenCardWindow();
     if (Hidden(card)) return;
     if (!card.dirty && Card.generation == drawn_card_generation) return;
-    if (now - card.last_frame_ms < FRAME_MS) return;
+    if (!Due(card, now)) return;
     Present(card, CARD_MONITOR_W, CARD_MONITOR_LINES, [](uint32_t* px, int pitch) { RenderCardMonitor(px, pitch); });
-    card.last_frame_ms = now;
+    card.last_frame_ms = now ? now : 1;
     drawn_card_generation = Card.generation;
 }
 
@@ -443,18 +448,20 @@ void MoveTo(int x, int y) {
 
 // Motion counts: over the PC's monitor the driver's default of 8 mickeys per 8 pixels
 // across and 16 per 8 pixels down; over the card's monitor one mickey per frame unit, so
-// the markers drawn there follow the pointer.
-void Mickeys(const Monitor& m, int xrel, int yrel) {
+// the markers drawn there follow the pointer. Counted from positions, so that no fraction
+// is lost between events; entering a window or resizing it starts afresh.
+void Mickeys(const Monitor& m, int x, int y) {
     double px, py;
-    ToPixels(m, xrel, yrel, &px, &py);
-    double sx = &m == &card ? static_cast<double>(CARD_MONITOR_W) / m.picture.w : 640.0 / m.picture.w;
-    double sy = &m == &card ? static_cast<double>(CARD_MONITOR_LINES) / m.picture.h : 400.0 / m.picture.h;
-    mickey_rest_x += px * sx;
-    mickey_rest_y += py * sy;
-    int dx = static_cast<int>(mickey_rest_x), dy = static_cast<int>(mickey_rest_y);
-    mickey_rest_x -= dx;
-    mickey_rest_y -= dy;
-    if (dx || dy) MouseHwMickeys(dx, dy);
+    ToPixels(m, x, y, &px, &py);
+    const bool on_card = &m == &card;
+    double sx = (on_card ? CARD_MONITOR_W : 640.0) / m.picture.w;
+    double sy = (on_card ? CARD_MONITOR_LINES : 400.0) / m.picture.h;
+    long mx = static_cast<long>(std::floor(px * sx)), my = static_cast<long>(std::floor(py * sy));
+    if (mickey_window == m.id && (mx != mickey_x || my != mickey_y))
+        MouseHwMickeys(static_cast<int>(mx - mickey_x), static_cast<int>(my - mickey_y));
+    mickey_window = m.id;
+    mickey_x = mx;
+    mickey_y = my;
 }
 
 Monitor* MonitorOf(Uint32 window_id) {
@@ -492,12 +499,14 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
             }
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST: Button(false); break;  // a release outside is still a release
+        case SDL_WINDOWEVENT_LEAVE: mickey_window = 0; break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
             m->dirty = true;
             FitPicture(*m);
+            mickey_window = 0;
             break;
         default: break;
     }
@@ -514,7 +523,7 @@ void HandleEvent(const SDL_Event& e) {
             Monitor* m = MonitorOf(e.motion.windowID);
             if (!m) break;
             if (m == &pc) MoveTo(e.motion.x, e.motion.y);
-            Mickeys(*m, e.motion.xrel, e.motion.yrel);
+            Mickeys(*m, e.motion.x, e.motion.y);
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -584,13 +593,15 @@ bool WindowOpen() {
     left_down = false;
     pc.dirty = true;
     drawn_video_generation = Video.generation - 1;
-    DrawPc(SDL_GetTicks64() + FRAME_MS);
+    DrawPc(SDL_GetTicks64());
     return true;
 }
 
 bool WindowPump() {
     if (!pc.window) return false;
     bool any = false;
+    // A key-down and the text it makes arrive in the same pump; nothing older is swallowed.
+    swallow_text = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         HandleEvent(e);
