@@ -258,6 +258,7 @@ void NormaliseRects() {
 }
 
 void RunBatch(int argc, char** argv) {
+    if (argc < 2) return;  // the start-up sequence runs a batch only with a picture name
     Settings.batch_run = ON;
     Settings.card_enabled = OFF;
     PictureInBoard = OFF;
