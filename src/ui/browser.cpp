@@ -194,7 +194,7 @@ void FillPictureList() {
 }
 
 void RefreshPictureList() {
-    static PictureListRecord fresh;  // the second list; too big for the stack of the period
+    static PictureListRecord fresh;  // the second list: static, as it is some 26 KiB
     PictureList.top = 0;
     SelectedPicture = -1;
     std::memset(fresh.entries, 0, sizeof fresh.entries);
