@@ -1,0 +1,65 @@
+// The Targa reader on arbitrary files: header read and check, colour maps, run-length
+// decoding into the work file, pixel fetch forwards and back, and the card's loader must
+// never crash, hang or overrun, whatever the header and the packets claim.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "control/settings.h"
+#include "picture/board.h"
+#include "picture/pixel_fetch.h"
+#include "picture/targa.h"
+#include "platform/video.h"
+#include "ui/browser.h"
+
+namespace {
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool ready = false;
+    if (!ready) {
+        // The work file "viro.bak" is made in the current directory: use one of our own.
+        std::string dir = "/tmp/fuzz_targa_" + std::to_string(getpid());
+        mkdir(dir.c_str(), 0700);
+        if (chdir(dir.c_str()) != 0) std::abort();
+        VideoInit();
+        InitSettings();
+        ready = true;
+    }
+    // A run-length picture is decoded whole into the work file, as large as the header says
+    // (up to 4 GiB). That is the reader's design, not a fault; keep the fuzzer's disk small.
+    if (size >= 18 && data[2] > 8 && static_cast<uint32_t>(Le16(data + 12)) * Le16(data + 14) > (1u << 20)) return 0;
+
+    std::FILE* f = std::fopen("f.tga", "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    Settings.card_enabled = OFF;
+    Settings.batch_run = ON;
+    PictureInBoard = OFF;
+    SelectedPicture = 0;
+    FrameRect = {0, 0, 255, 199};
+    if (OpenPicture("f.tga") == 0) {
+        const int w = ThePicture.max_x + 1, h = ThePicture.max_y + 1;
+        const int rows = h < 40 ? h : 40, cols = w < 300 ? w : 300;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < cols; ++x) FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        for (int y = rows - 1; y >= 0; y -= 3) FetchPixel(static_cast<int16_t>(w - 1), static_cast<int16_t>(y));
+        FetchPixel(static_cast<int16_t>(w - 1), static_cast<int16_t>(h - 1));
+        FetchPixel(static_cast<int16_t>(w), 0);
+        FetchPixel(-1, -1);
+    }
+    ClosePicture();
+    LoadBoardFile("f.tga");
+    PictureInBoard = ON;
+    FetchPixel(static_cast<int16_t>(size), static_cast<int16_t>(size * 7));
+    return 0;
+}
