@@ -45,6 +45,8 @@ protected:
         ASSERT_TRUE(LoadFonts()) << FontError();
         VideoInit();
         KbdFlush();
+        saved_card = std::make_unique<CardHardware>(Card);
+        Card.in_use = false;  // other tests of this process may have used it
         ASSERT_TRUE(WindowOpen());
         id = x->FindWindow("^VIRO$", 3000);
         ASSERT_FALSE(id.empty());
@@ -58,6 +60,7 @@ protected:
     }
     void TearDown() override {
         WindowClose();
+        if (saved_card) Card = *saved_card;
         MouseInstall(false);
         KbdFlush();
     }
@@ -84,6 +87,7 @@ protected:
     static XSession* x;
     static std::string old_display;
     std::string id;
+    std::unique_ptr<CardHardware> saved_card;
 };
 XSession* WindowInputTest::x = nullptr;
 std::string WindowInputTest::old_display;
@@ -218,8 +222,6 @@ TEST_F(WindowInputTest, AResizedWindowKeepsThePictureAt4To3AndThePointerOnIt) {
 }
 
 TEST_F(WindowInputTest, TheCardsMonitorOpensWithTheCardAndCountsMickeysInFrameUnits) {
-    auto saved = std::make_unique<CardHardware>(Card);
-    Card.in_use = false;
     Pump(60);
     EXPECT_TRUE(x->FindWindow("ICB monitor", 0).empty()) << "no card window before the card is used";
     Card.in_use = true;
@@ -250,7 +252,6 @@ TEST_F(WindowInputTest, TheCardsMonitorOpensWithTheCardAndCountsMickeysInFrameUn
     Pump(100);
     EXPECT_TRUE(x->FindWindow("ICB monitor", 0).empty());
     EXPECT_FALSE(QuitRequested());
-    Card = *saved;
 }
 
 // Counts the square wave's sign changes over n samples from start.
