@@ -31,6 +31,16 @@ void InvertColumn(int16_t x, int16_t y_from, int16_t y_to) {
     for (int16_t y = y_from; y <= y_to; ++y) InvertFramePixel(x, y);
 }
 
+// The whole picture again: no crop, and the spot rectangle follows unless it is metered.
+void ResetCropView() {
+    ResetViewRect();
+    ResetCropRect();
+    if (!Settings.spot_meter) {
+        ResetSampleRect();
+        SpotFromCrop();
+    }
+}
+
 void InvertFrame(const FrameMarker& m) {
     for (int16_t x = m.left; x <= m.right; ++x) {
         InvertFramePixel(x, m.top);
@@ -200,12 +210,7 @@ void ToggleCrop() {
     Settings.crop = Settings.crop ? OFF : ON;
     ShowCrop();
     if (!Settings.crop) {
-        ResetViewRect();
-        ResetCropRect();
-        if (!Settings.spot_meter) {
-            ResetSampleRect();
-            SpotFromCrop();
-        }
+        ResetCropView();
         return;
     }
     SelectArea(CROP_TOOL);
@@ -216,12 +221,7 @@ void ToggleCrop() {
     if (CropRect.right == CropRect.left || CropRect.bottom == CropRect.top) {
         Beep();
         EraseFrame(&CropFrame);
-        ResetViewRect();
-        ResetCropRect();
-        if (!Settings.spot_meter) {
-            ResetSampleRect();
-            SpotFromCrop();
-        }
+        ResetCropView();
         Settings.crop = OFF;
         ShowCrop();
     }
