@@ -183,17 +183,15 @@ bool DosIsDirectory(const char* name) {
 
 namespace {
 int FindAt(DosFindData* data) {
-    DIR* d = opendir(data->dir_host.empty() ? "." : data->dir_host.c_str());
-    if (!d) return -1;
-    // Entries in name order, so that a search is repeatable whatever the file system does.
-    std::vector<std::string> names;
-    while (dirent* e = readdir(d)) names.emplace_back(e->d_name);
-    closedir(d);
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string>& names = data->entries;
     for (long i = data->index; i < static_cast<long>(names.size()); ++i) {
         const std::string& n = names[static_cast<size_t>(i)];
         if (n == "." || n == "..") continue;
-        if (!WildMatch(data->pattern.c_str(), n.c_str())) continue;
+        // As on DOS, a name without an extension matches as if it ended in "." ("*.*" finds it).
+        bool plain = n.find('.') == std::string::npos;
+        if (!WildMatch(data->pattern.c_str(), n.c_str()) &&
+            !(plain && WildMatch(data->pattern.c_str(), (n + ".").c_str())))
+            continue;
         std::string full = data->dir_host.empty() ? n : data->dir_host + "/" + n;
         struct stat st;
         if (stat(full.c_str(), &st) != 0) continue;
@@ -226,6 +224,13 @@ int DosFindFirst(const char* pattern, int attrib_mask, DosFindData* data) {
     while (data->dir_host.size() > 1 && data->dir_host.back() == '/') data->dir_host.pop_back();
     data->attrib_mask = attrib_mask;
     data->index = 0;
+    data->entries.clear();
+    // Entries in name order, so that a search is repeatable whatever the file system does.
+    DIR* d = opendir(data->dir_host.empty() ? "." : data->dir_host.c_str());
+    if (!d) return -1;
+    while (dirent* e = readdir(d)) data->entries.emplace_back(e->d_name);
+    closedir(d);
+    std::sort(data->entries.begin(), data->entries.end());
     return FindAt(data);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // Host path for a DOS name (each existing component matched case-insensitively). An empty
 // result means the name cannot name a file here (empty, or a drive letter prefix of A or B).
@@ -30,7 +31,8 @@ struct DosFindData {
     char name[256];       // the name as it is on disk
     uint8_t attrib;       // 0x10 for a directory, 0x20 for a file
     uint32_t size;
-    // search state
+    // search state: the directory's names, read once in name order
+    std::vector<std::string> entries;
     std::string dir_host;
     std::string pattern;
     int attrib_mask;

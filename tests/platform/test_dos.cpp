@@ -67,6 +67,11 @@ TEST(DosFiles, FindFirstAndNextMatchWildcardsInNameOrder) {
         found += std::string(f.name) + (f.attrib == DOS_ATTR_DIRECTORY ? "/ " : " ");
     EXPECT_EQ(found, "a.icb b.ICB c.tga d.Icb e.icb/ ");
     EXPECT_NE(DosFindFirst((t.path + "/nothing/*.*").c_str(), 0, &f), 0);
+    WriteFileBytes(t.File("README"), "");
+    ASSERT_EQ(DosFindFirst((t.path + "/*.*").c_str(), 0, &f), 0);
+    EXPECT_STREQ(f.name, "README");  // "*.*" takes names without an extension too
+    ASSERT_EQ(DosFindFirst((t.path + "/*.icb").c_str(), 0, &f), 0);
+    EXPECT_STREQ(f.name, "a.icb");
 }
 
 TEST(DosFiles, LongCurrentDirectoryIsAnsweredAsDot) {
