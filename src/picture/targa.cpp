@@ -215,8 +215,11 @@ int OpenPicture(const char* path) {
 
     int result;
     if (r != 0) {
+        // The loader gets the file the probe read, ".TGA" rule included.
+        char name[PATHLENGTH + 1 + 4];
+        ReaderName(path, name);
         FillFrame(0);
-        if (LoadBoardFile(path) != 0) return -1;
+        if (LoadBoardFile(name) != 0) return -1;
         result = 0;
     } else {
         CopyText(PicturePath, path, PATHLENGTH + 1);

@@ -182,6 +182,10 @@ TEST_F(TargaReader, BoardPathAndFileReader) {
     EXPECT_NE(PictureInBoard, 0);
     EXPECT_EQ(FetchPixel(255, 199), Rgb15Of(image.At(255, 199)[0], image.At(255, 199)[1], image.At(255, 199)[2]));
 
+    Write("FIT16.TGA", Spec(2, 16), image);
+    ASSERT_EQ(OpenPicture("fit16"), 0);  // the loader takes the file the probe read
+    EXPECT_NE(PictureInBoard, 0);
+
     Write("fit24.tga", Spec(2, 24), image);
     EXPECT_EQ(OpenPicture("fit24.tga"), -1);
     WriteBytes("t32.tga", TargaHeaderBytes(Spec(32, 8), 4, 4, 0, 0) + std::string(64, '\0'));
