@@ -1,4 +1,5 @@
-// libFuzzer target: any bytes as VIRO.PRM, through the reader and every option of ParseOptions.
+// libFuzzer target: any bytes as VIRO.PRM, through the reader and every option of ParseOptions;
+// and the same bytes as a command line (tokens of any number and length) straight to ParseOptions.
 // The target works in an empty directory of its own (give the corpus and artifact prefix as
 // absolute paths). The O and P options create and at once delete a probe file where they name.
 #include <fcntl.h>
@@ -8,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "control/batch.h"
 #include "control/params.h"
@@ -34,12 +37,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::FILE* f = std::fopen(PARAMETER_FILE, "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+namespace {
 
+void StartSettings() {
     InitSettings();
     std::strcpy(Settings.start_dir, "./");
     std::strcpy(Settings.picture_dir, "./");
@@ -50,10 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (KbdPush(KeyWordForChar('n'))) {
     }
     PlatformIdle();
-    ReadParameterFile();
-    KbdFlush();
+}
 
-    // The reader never writes more than its slots and fields hold.
+// Whatever the tokens, the fields stay within their ranges and buffers.
+void CheckSettings() {
     if (std::strlen(Settings.picture_dir) > static_cast<size_t>(PATHLENGTH) ||
         std::strlen(Settings.output_dir) > static_cast<size_t>(PATHLENGTH))
         std::abort();
@@ -64,5 +64,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Settings.expanded_vga < 0 || Settings.expanded_vga > 2 || Settings.pattern < 0 || Settings.pattern > 1 ||
         Settings.output_format < 0 || Settings.output_format > 2)
         std::abort();
+}
+
+void CommandLine(const uint8_t* data, size_t size) {
+    std::vector<std::string> words = {"viro", "PIC.TGA"};
+    std::string word;
+    for (size_t i = 0; i <= size; ++i) {
+        char c = i < size ? static_cast<char>(data[i]) : ' ';
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\0') {
+            // At most as many option tokens as answers wait on the keyboard.
+            if (!word.empty() && words.size() < 2 + 15) words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    StartSettings();
+    ParseOptions(static_cast<int>(argv.size()), argv.data());
+    KbdFlush();
+    CheckSettings();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    CommandLine(data, size);
+
+    std::FILE* f = std::fopen(PARAMETER_FILE, "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+
+    StartSettings();
+    ReadParameterFile();
+    KbdFlush();
+    CheckSettings();
     return 0;
 }
