@@ -8,6 +8,7 @@
 #include "control/settings.h"
 #include "display/pixel_access.h"
 #include "display/video_modes.h"
+#include "picture/targa.h"
 #include "platform/pcx_toolkit.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
@@ -34,6 +35,16 @@ InTempDir::InTempDir() {
 InTempDir::~InTempDir() {
     if (!old.empty() && chdir(old.c_str()) != 0) {
     }
+}
+
+PictureFileNamed::PictureFileNamed(const char* name) : in_board(PictureInBoard) {
+    CopyText(PicturePath, name, sizeof PicturePath);
+    PictureInBoard = 0;
+}
+
+PictureFileNamed::~PictureFileNamed() {
+    PicturePath[0] = '\0';
+    PictureInBoard = in_board;
 }
 
 const char* DecoderName(Decoder d) {

@@ -21,6 +21,13 @@ struct InTempDir : TempDir {
     std::string old;
 };
 
+// The open picture is the file named (for the writers' replacement check) while this lives.
+struct PictureFileNamed {
+    explicit PictureFileNamed(const char* name);
+    ~PictureFileNamed();
+    int16_t in_board;
+};
+
 struct Decoded {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb;    // 3 bytes a pixel

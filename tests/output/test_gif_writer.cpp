@@ -353,14 +353,14 @@ TEST(SaveGif, NeverReplacesThePictureAndReportsAFileItCannotCreate) {
     SetPalettes();
     PaintScreen(5, 0, Pattern);
     WriteFileBytes(dir.File("Pic.Gif"), "a Targa picture");
-    std::strcpy(PicturePath, "Pic.Gif");
-    PictureInBoard = 0;
-    testing::internal::CaptureStdout();
-    EXPECT_NE(SaveGif("PIC.GIF"), 0);
-    std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(said.find("Output would replace the picture.......not written"), std::string::npos);
-    EXPECT_EQ(ReadFileBytes(dir.File("Pic.Gif")), "a Targa picture");
-    PicturePath[0] = '\0';
+    {
+        PictureFileNamed picture("Pic.Gif");
+        testing::internal::CaptureStdout();
+        EXPECT_NE(SaveGif("PIC.GIF"), 0);
+        std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find("Output would replace the picture.......not written"), std::string::npos);
+        EXPECT_EQ(ReadFileBytes(dir.File("Pic.Gif")), "a Targa picture");
+    }
 
     EXPECT_NE(SaveGif("no-such-dir/OUT.GIF"), 0);
 }

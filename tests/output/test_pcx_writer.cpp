@@ -207,12 +207,10 @@ TEST(SavePcx, NeverReplacesThePicture) {
     InTempDir dir;
     PaintScreen(5, 0, Pattern);
     WriteFileBytes(dir.File("shot.pcx"), "a Targa picture");
-    std::strcpy(PicturePath, "SHOT.PCX");
-    PictureInBoard = 0;
+    PictureFileNamed picture("SHOT.PCX");
     testing::internal::CaptureStdout();
     SavePcx("SHOT.PCX");
     std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(said.find("Output would replace the picture.......not written"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(dir.File("shot.pcx")), "a Targa picture");
-    PicturePath[0] = '\0';
 }

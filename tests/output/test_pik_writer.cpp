@@ -208,13 +208,11 @@ TEST(SaveScreenPik, NeverReplacesThePicture) {
     InTempDir dir;
     PaintScreen(5, 0, Pattern);
     WriteFileBytes(dir.File("SUNSET.PIK"), "a Targa picture");
-    std::strcpy(PicturePath, "sunset.pik");
-    PictureInBoard = 0;
+    PictureFileNamed picture("sunset.pik");
     testing::internal::CaptureStdout();
     char name[] = "SUNSET.PIK";
     SaveScreenPik(name);
     std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(said.find("Output would replace the picture.......not written"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(dir.File("SUNSET.PIK")), "a Targa picture");
-    PicturePath[0] = '\0';
 }
