@@ -30,7 +30,10 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 bool OutputWouldReplacePicture(const char* file) {
     if (PictureInBoard || !file || !*file || !PicturePath[0]) return false;  // the card's frame has no file
-    std::string out = Resolved(file), picture = Resolved(PicturePath);
+    // The reader opens the name with ".TGA" appended when it has no dot anywhere.
+    std::string opened = PicturePath;
+    if (opened.find('.') == std::string::npos) opened += ".TGA";
+    std::string out = Resolved(file), picture = Resolved(opened.c_str());
     if (out.empty() || picture.empty() || !SameIgnoringCase(out, picture)) return false;
     ConsolePrintf("\nOutput would replace the picture.......not written\n");
     Beep();

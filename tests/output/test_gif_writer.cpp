@@ -362,5 +362,14 @@ TEST(SaveGif, NeverReplacesThePictureAndReportsAFileItCannotCreate) {
         EXPECT_EQ(ReadFileBytes(dir.File("Pic.Gif")), "a Targa picture");
     }
 
+    {
+        WriteFileBytes(dir.File("SUNSET.TGA"), "another picture");
+        PictureFileNamed picture("sunset");  // the reader opened sunset.TGA
+        testing::internal::CaptureStdout();
+        EXPECT_NE(SaveGif("Sunset.tga"), 0);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ReadFileBytes(dir.File("SUNSET.TGA")), "another picture");
+        EXPECT_EQ(SaveGif("SUNSET.GIF"), 0);
+    }
     EXPECT_NE(SaveGif("no-such-dir/OUT.GIF"), 0);
 }
