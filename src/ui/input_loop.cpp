@@ -218,11 +218,14 @@ void BrightnessSlider(int source) {
         int16_t buttons = ReadMouse(&x_now, &y_now);
         int16_t x_before = x_now;
         while (buttons & 1) {
-            SetBrightColumn(Settings.bright_column + (x_now - x_before) / 8);
+            int columns = (x_now - x_before) / 8;  // truncated toward zero
+            SetBrightColumn(Settings.bright_column + columns);
             ShowBrightness();
             Delay(1);
             PlatformIdle();
-            x_before = x_now;
+            // Mended: the part of a cell not yet applied waits for the next read, so a slow
+            // drag reported in single pixels still moves the marker.
+            x_before = static_cast<int16_t>(x_before + columns * 8);
             buttons = ReadMouse(&x_now, &y_now);
         }
     }
