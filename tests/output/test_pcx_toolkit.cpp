@@ -2,6 +2,8 @@
 // files and on the adapter, the palette-save hook, and the start-up logo.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <random>
 
@@ -81,6 +83,8 @@ TEST(PcxToolkit, RefusesWhatItCannotDoWithoutWritingAnything) {
     EXPECT_EQ(PcxSaveWindow("E.PCX", 0, 10, 319, 9, 0), PCX_ERR_WINDOW);
     EXPECT_EQ(PcxSaveWindow("no-dir/E.PCX", 0, 0, 319, 199, 0), PCX_ERR_FILE);
     EXPECT_EQ(ReadFileBytes(dir.File("E.PCX")), "");
+    ASSERT_EQ(symlink("/dev/full", dir.File("FULL.PCX").c_str()), 0);
+    EXPECT_EQ(PcxSaveWindow("FULL.PCX", 0, 0, 319, 199, 0), PCX_ERR_FILE);  // a full disk is no success
     uint8_t pal[768];
     PcxSetDisplay(3);
     EXPECT_EQ(PcxGetPalette(pal), PCX_ERR_TYPE);  // EGA palettes cannot be read back
