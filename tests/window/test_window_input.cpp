@@ -4,6 +4,7 @@
 // the speaker sounds its tones; closing the window asks the program to quit.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -252,6 +253,38 @@ TEST_F(WindowInputTest, TheCardsMonitorOpensWithTheCardAndCountsMickeysInFrameUn
     Pump(100);
     EXPECT_TRUE(x->FindWindow("ICB monitor", 0).empty());
     EXPECT_FALSE(QuitRequested());
+}
+
+TEST_F(WindowInputTest, FramesAreDrawnOnlyOnChangeAndAtMostAbout60ASecond) {
+    TextSetCursorShape(0x20, 0);  // no blinking cursor
+    Pump(100);
+    unsigned before = WindowFramesDrawn();
+    Pump(500);
+    EXPECT_EQ(WindowFramesDrawn(), before) << "nothing changed, nothing drawn";
+
+    // A change every millisecond for a second.
+    before = WindowFramesDrawn();
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; std::chrono::steady_clock::now() - start < std::chrono::seconds(1); ++i) {
+        TextPutCell(0, 0, static_cast<uint8_t>('A' + i % 26), 0x1F);
+        WindowPump();
+        SleepMs(1);
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double rate = (WindowFramesDrawn() - before) / seconds;
+    EXPECT_LE(rate, 63.0);
+    EXPECT_GE(rate, 20.0);
+
+    // The blinking cursor alone: a picture at each of its changes, about 9 a second.
+    TextSetCursorShape(13, 14);
+    Pump(100);
+    before = WindowFramesDrawn();
+    start = std::chrono::steady_clock::now();
+    Pump(1000);
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    rate = (WindowFramesDrawn() - before) / seconds;
+    EXPECT_GE(rate, 7.0);
+    EXPECT_LE(rate, 10.0);  // 70 / 8 changes a second
 }
 
 // Counts the square wave's sign changes over n samples from start.

@@ -40,6 +40,7 @@ uint32_t drawn_video_generation = 0;
 MouseView drawn_mouse{};
 bool drawn_cursor_on = false;
 uint32_t drawn_card_generation = 0;
+unsigned frames_drawn = 0;
 
 // Where the last mickey count was taken: the window and the position in mickeys.
 Uint32 mickey_window = 0;
@@ -368,6 +369,7 @@ void DrawPc(uint64_t now) {
     if (w <= 0 || h <= 0) return;
     Present(pc, w, h, [&](uint32_t* px, int pitch) { RenderMonitor(px, pitch, cursor_on); });
     pc.last_frame_ms = now ? now : 1;
+    ++frames_drawn;
     drawn_video_generation = Video.generation;
     drawn_mouse = mouse;
     drawn_cursor_on = cursor_on;
@@ -591,6 +593,7 @@ bool WindowOpen() {
     MouseInstall(!(m && std::strcmp(m, "0") == 0));
     card_closed = card_was_live = false;
     left_down = false;
+    frames_drawn = 0;
     pc.dirty = true;
     drawn_video_generation = Video.generation - 1;
     DrawPc(SDL_GetTicks64());
@@ -624,6 +627,8 @@ void WindowClose() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
+
+unsigned WindowFramesDrawn() { return frames_drawn; }
 
 void WindowTone(unsigned frequency, unsigned ms) {
     if (!pc.window || ms == 0 || !OpenAudio()) return;

@@ -8,3 +8,5 @@ bool WindowOpen();       // false when no window could be made (the program runs
 bool WindowPump();
 void WindowClose();
 void WindowTone(unsigned frequency, unsigned ms);  // speaker through SDL audio (no-op without)
+// Pictures drawn on the PC's monitor since the window opened (frame pacing checks).
+unsigned WindowFramesDrawn();
