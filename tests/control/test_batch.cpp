@@ -184,17 +184,26 @@ TEST(BatchSamplesTest, TheBundledSamplesConvert) {
     for (const auto& e : fs::directory_iterator(VIRO_SAMPLES)) {
         std::string ext = e.path().extension();
         for (char& ch : ext) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        if (ext == ".TGA") pictures.push_back(e.path());
+        for (const char* targa : {".TGA", ".ICB", ".PIX", ".WIN", ".BPX", ".VST"})
+            if (ext == targa) pictures.push_back(e.path());
     }
-    if (pictures.empty()) GTEST_SKIP() << "no Targa samples are bundled in samples/ yet";
+    if (pictures.empty()) GTEST_SKIP() << "no Targa samples are bundled in samples/";
     for (const fs::path& p : pictures) {
         TempDir dir;
-        fs::copy_file(p, dir.File(p.filename()));
-        ViroRun run = RunViro({p.filename().string(), "M6", "F3"}, dir.path);
+        std::string name = p.filename().string(), stem = name.substr(0, name.find('.'));
+        fs::copy_file(p, dir.File(name));
+        ViroRun run = RunViro({name, "M6", "F3"}, dir.path);
         EXPECT_EQ(run.status, 0) << p << run.err;
-        std::string stem = p.filename().string().substr(0, p.filename().string().find('.'));
-        Decoded d;
-        EXPECT_TRUE(Decode(Decoder::Netpbm, dir.File(stem + ".GIF"), &d)) << p;
+        Decoded gif;
+        EXPECT_TRUE(Decode(Decoder::Netpbm, dir.File(stem + ".GIF"), &gif)) << p;
+        EXPECT_GT(gif.width * gif.height, 0) << p;
+        run = RunViro({name, "M5", "F2", "D5"}, dir.path);
+        EXPECT_EQ(run.status, 0) << p << run.err;
+        Decoded pcx;
+        EXPECT_TRUE(Decode(Decoder::ImageMagick, dir.File(stem + ".pcx"), &pcx)) << p;
+        EXPECT_GT(pcx.width, 0) << p;  // within EGA 640 x 350
+        EXPECT_LE(pcx.width, 640) << p;
+        EXPECT_LE(pcx.height, 350) << p;
     }
 }
 
