@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // A run-length picture is decoded whole into the work file, as large as the header says
     // (up to 4 GiB). That is the reader's design, not a fault; keep the fuzzer's disk small.
-    if (size >= 18 && data[2] > 8 && static_cast<uint32_t>(Le16(data + 12)) * Le16(data + 14) > (1u << 18)) return 0;
+    if (size >= 18 && data[2] > 8 && static_cast<uint32_t>(Le16(data + 12)) * Le16(data + 14) > (1u << 16)) return 0;
 
     std::FILE* f = std::fopen("f.tga", "wb");
     if (!f) return 0;

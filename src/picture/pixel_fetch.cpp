@@ -64,8 +64,11 @@ uint8_t* RowPairData() { return RowPair; }
 
 void ReadNextPair() {
     if (ThePicture.rle) {
-        // Callers size the pair for the widest form, so the decoded pair always fits.
-        DecodeRle(RowPair, Source.pair_pixels);
+        // The pair is sized for the widest form at open time; the bound keeps any other
+        // caller inside it too.
+        const int32_t bpp = ThePicture.bytes_per_pixel > 0 ? ThePicture.bytes_per_pixel : 1;
+        const int32_t fit = RowPairCapacity / bpp;
+        DecodeRle(RowPair, Source.pair_pixels < fit ? Source.pair_pixels : fit);
     } else {
         ReadPairBytes();
     }

@@ -53,7 +53,8 @@ int SetUpRle(int file, int bytes_per_pixel) {
     Rle.size = size;
     Rle.allocated = true;
     Rle.file = file;
-    Rle.bytes_per_pixel = bytes_per_pixel < 1 ? 1 : bytes_per_pixel > MAX_PIXEL_BYTES ? MAX_PIXEL_BYTES : bytes_per_pixel;
+    // A depth of 0 makes pixels of no bytes: packets are still read, nothing is written.
+    Rle.bytes_per_pixel = bytes_per_pixel < 0 ? 0 : bytes_per_pixel > MAX_PIXEL_BYTES ? MAX_PIXEL_BYTES : bytes_per_pixel;
     Rle.end = Rle.buffer + Rle.size;
     Rle.cursor = Rle.end + 1;
     Rle.packet_left = 0;

@@ -63,6 +63,20 @@ TEST_F(RleDecoder, PacketsAcrossBufferRefills) {
     DosClose(f);
 }
 
+// A depth the fetch does not decode still decodes packets without writing past the pair:
+// depth 0 has pixels of no bytes, depth 255 of 32.
+TEST_F(RleDecoder, OddDepthsStayInsideThePair) {
+    for (uint8_t depth : {0, 1, 255}) {
+        TargaSpec s = Spec(10, depth);
+        std::string bytes = TargaHeaderBytes(s, 30000, 3, 0, 0);
+        for (int i = 0; i < 2000; ++i) bytes += "\xFF\x01\x02\x03\x04";
+        WriteBytes("odd.tga", bytes);
+        ASSERT_EQ(OpenPicture("odd.tga"), 0) << int(depth);
+        EXPECT_EQ(FetchPixel(29999, 2), 0);
+        EXPECT_EQ(FetchPixel(0, 0), 0);
+    }
+}
+
 using Decompression = PictureTest;
 
 // A 24-bit picture decodes into 4-byte slots, in row pairs (the last pair of an odd height
