@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -335,6 +336,29 @@ TEST_F(WindowInputTest, ClosingTheWindowAsksTheProgramToQuit) {
     ASSERT_TRUE(x->RequestClose(id));
     for (int t = 0; t < 2000 && !QuitRequested(); t += 10) Pump(10);
     EXPECT_TRUE(QuitRequested());
+}
+
+// Without a desktop the person can see there is no window (SDL's invisible offscreen
+// driver does not count), and the program runs headless.
+TEST(WindowAvailabilityTest, NoDesktopMeansNoWindow) {
+    std::map<std::string, std::string> saved;
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* s = std::getenv(v)) saved[v] = s;
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    for (const char* display : {"", ":98765"}) {
+        if (*display) setenv("DISPLAY", display, 1);
+        else unsetenv("DISPLAY");
+        EXPECT_FALSE(WindowAvailable()) << "DISPLAY=" << display;
+        EXPECT_FALSE(WindowOpen()) << "DISPLAY=" << display;
+        EXPECT_FALSE(WindowPump());
+        WindowTone(440, 10);  // no window, no sound, no harm
+        WindowClose();
+    }
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        if (saved.count(v)) setenv(v, saved[v].c_str(), 1);
+        else unsetenv(v);
+    }
 }
 
 }  // namespace

@@ -551,22 +551,38 @@ void InitialSize(int* w, int* h) {
 
 bool SdlVideoUp() { return SDL_WasInit(SDL_INIT_VIDEO) != 0; }
 
+bool Set(const char* v) { return v && *v; }
+
 bool StartSdlVideo() {
     if (SdlVideoUp()) return true;
+    // Only a desktop the person sees will do: SDL would otherwise fall back to its invisible
+    // offscreen driver and the program would wait for keys nobody can give. A driver the
+    // person names in SDL_VIDEODRIVER is theirs to choose.
+    const bool chosen = Set(std::getenv("SDL_VIDEODRIVER"));
+    if (!chosen) {
+        const bool x11 = Set(std::getenv("DISPLAY")), wayland = Set(std::getenv("WAYLAND_DISPLAY"));
+        if (!x11 && !wayland) return false;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+    }
     // Ctrl+C and kill keep their usual meaning; closing the window is the orderly way out.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "VIRO");
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!chosen && !(driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
 bool WindowAvailable() {
-    const char* x = std::getenv("DISPLAY");
-    const char* wl = std::getenv("WAYLAND_DISPLAY");
-    if (!(x && *x) && !(wl && *wl)) return false;
+    const bool x11 = Set(std::getenv("DISPLAY")), wayland = Set(std::getenv("WAYLAND_DISPLAY"));
+    if (!x11 && !wayland) return false;
     // Only SDL can say whether that display answers; keep it up for WindowOpen.
     return StartSdlVideo();
 }
