@@ -1,6 +1,7 @@
 // The "Alternate Palette Selection" screen: its layout and how clicks shuffle PixelValueMap.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "control/settings.h"
@@ -9,6 +10,7 @@
 #include "platform/video.h"
 #include "render/render_driver.h"
 #include "support/run_viro.h"
+#include "support/targa_fixture.h"
 #include "ui/test_control_screen_dump.h"
 
 namespace {
@@ -124,6 +126,23 @@ TEST(EgaShuffleRun, KeyboardOnlyOpensStepsAndReturns) {
     EXPECT_EQ(back.Text(16, 28, 11), "  SHUFFLE  ");
     EXPECT_EQ(back.Text(24, 45, 1), "\x18");  // the loop's pointer position wins over the box
     EXPECT_EQ(back.Text(23, 1, static_cast<int>(dir.path.size())), dir.path);  // the output name is shown
+}
+
+TEST(EgaShuffleRun, TheMapChangesMode2ButNotMode4WithOptimizePalette) {
+    TempDir dir;
+    ASSERT_TRUE(WriteTarga(dir.File("PIC.PIX"), TargaSpec{}, GradientImage(64, 48)));
+    // Mode 4 and mode 2 rendered plain; the current bars of rows 0 and 15 stepped; both again.
+    std::string keys = "click:7,72 click:8,8 click:22,70 dump:m4a A click:7,52 click:22,70 dump:m2a A "
+                       "click:16,30 click:7,50 click:22,50 click:24,50 "
+                       "click:22,70 dump:m2b A click:7,72 click:22,70 dump:m4b A";
+    ViroRun run = RunControlScreen(dir, keys, true);
+    EXPECT_EQ(run.status, 3) << run.err;
+    std::string m4a = ReadFileBytes(dir.File("m4a.png")), m4b = ReadFileBytes(dir.File("m4b.png"));
+    std::string m2a = ReadFileBytes(dir.File("m2a.png")), m2b = ReadFileBytes(dir.File("m2b.png"));
+    ASSERT_FALSE(m4a.empty() || m2a.empty() || m2b.empty() || m4b.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("m2b.txt")));  // a rendering, not the text screen
+    EXPECT_NE(m2a, m2b);
+    EXPECT_EQ(m4a, m4b);
 }
 
 }  // namespace

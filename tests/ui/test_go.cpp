@@ -119,17 +119,36 @@ TEST(GoTest, PaletteKeysChangeTheShownColoursInVgaAndF10BringsThemBack) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("PIC.pik")));
 }
 
-TEST(GoTest, SAtTheInterruptionQuestionSavesWithoutTheViewingLoop) {
+TEST(GoTest, TheInterruptionQuestionSavesOnSAndAbandonsOnAWithoutTheViewingLoop) {
     if (!Built("src/control/interrupt.cpp") || !Built("src/output/pik_writer.cpp"))
         GTEST_SKIP() << "the interruption prompt or the PIK writer is not built yet";
+    for (const char* answer : {"S", "A"}) {
+        TempDir dir;
+        WritePicture(dir);
+        ViroRun run = RunControlScreen(dir, std::string("click:8,8 click:22,70 @3 <Ins> ") + answer + " dump:back", true);
+        EXPECT_EQ(run.status, 3) << run.err;
+        EXPECT_EQ(std::filesystem::exists(dir.File("PIC.pik")), answer[0] == 'S') << answer;
+        ScreenDump back = ReadDump(dir.path, "back");
+        ASSERT_TRUE(back.ok) << answer;  // back in text mode without a key for the viewing loop
+        EXPECT_EQ(back.Text(1, 33, 14), " VIRO Ver 1.83");
+    }
+}
+
+TEST(GoTest, EveryGoWithOptimizePaletteOptimisesAgain) {
     TempDir dir;
     WritePicture(dir);
-    ViroRun run = RunControlScreen(dir, "click:8,8 click:22,70 @3 <Ins> S dump:back", true);
+    // GO in mode 2, whose renderer turns optimisation off; then mode 5 with OPTIMIZE PALETTE:
+    // GO, ten hue steps, A; GO again, A. Both renderings in mode 5 optimise.
+    std::string keys = "click:7,52 click:8,8 click:22,70 A click:9,55 click:22,70 " + Repeat("<F2>", 10) +
+                       "A click:22,70 A dump:back";
+    ViroRun run = RunControlScreen(dir, keys, true);
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_TRUE(std::filesystem::exists(dir.File("PIC.pik")));
-    ScreenDump back = ReadDump(dir.path, "back");
-    ASSERT_TRUE(back.ok);  // back in text mode without a key for the viewing loop
-    EXPECT_EQ(back.Text(1, 33, 14), " VIRO Ver 1.83");
+    size_t optimisations = 0;
+    for (size_t at = run.out.find("working"); at != std::string::npos; at = run.out.find("working", at + 1))
+        ++optimisations;
+    EXPECT_EQ(optimisations, 2u) << run.out;
+    EXPECT_TRUE(ReadDump(dir.path, "back").ok);
+    for (const char* name : {"PIC.pik", "PIC.pcx", "PIC.GIF"}) EXPECT_FALSE(std::filesystem::exists(dir.File(name)));
 }
 
 // The viewing loop's passes in this process, one key at a time: a pass that sees a key
