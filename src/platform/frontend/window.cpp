@@ -502,13 +502,14 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST: Button(false); break;  // a release outside is still a release
         case SDL_WINDOWEVENT_LEAVE: mickey_window = 0; break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            mickey_window = 0;  // a new scale: count afresh
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
             m->dirty = true;
             FitPicture(*m);
-            mickey_window = 0;
             break;
         default: break;
     }
