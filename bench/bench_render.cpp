@@ -66,6 +66,7 @@ void Prepare(int mode, bool optimise, const std::string& path) {
     static bool started = false;
     if (!started) {
         VideoInit();
+        PortLogEnable(false);  // as the program runs
         started = true;
     }
     InitSettings();

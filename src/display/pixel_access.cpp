@@ -14,13 +14,25 @@ constexpr uint16_t GC_INDEX = 0x3CE, GC_DATA = 0x3CF;
 constexpr uint16_t MISC_READ = 0x3CC, MISC_WRITE = 0x3C2;
 constexpr uint16_t TSENG_SEGMENT = 0x3CD;
 
+// The graphics controller as every planar write leaves it: write mode 0, all bits enabled,
+// the bit mask register indexed.
+inline bool PlanarRestState() {
+    return Ports.gc_index == 8 && Ports.gc[5] == 0 && Ports.gc[8] == 0xFF;
+}
+
 // Write mode 2 under a one-bit mask: the four planes take bits 0..3 of the value.
 inline void PlanarWrite(int16_t x, int16_t y, uint16_t value) {
+    // The latch read and the masked store land on the raster. When nobody records the ports
+    // and the controller already rests as the sequence leaves it, the sequence changes nothing
+    // that can be seen, so it is not replayed.
+    if (!Ports.log_enabled && PlanarRestState()) {
+        VideoPutPixel(x, y, static_cast<uint8_t>(value & 0x0F));
+        return;
+    }
     PortOut(GC_INDEX, 5);
     PortOut(GC_DATA, 2);
     PortOut(GC_INDEX, 8);
     PortOut(GC_DATA, PlanarMask(x));
-    // The latch read and the masked store land on the raster.
     VideoPutPixel(x, y, static_cast<uint8_t>(value & 0x0F));
     PortOut(GC_INDEX, 5);
     PortOut(GC_DATA, 0);
@@ -74,6 +86,36 @@ void SelectBank(int bank) {
     }
 }
 
+namespace {
+
+// Whether the chipset's registers already hold what SelectBank(bank) would leave in them, so
+// that replaying its sequence would change no port state (only the port record would see it).
+inline bool BankInPlace(int bank) {
+    switch (Settings.expanded_vga) {
+        case 0: {
+            const uint8_t misc = static_cast<uint8_t>((Ports.misc_output & ~0x20) | ((bank & 2) << 4));
+            const uint8_t f6 = static_cast<uint8_t>((Ports.seq[0xF6] & 0xF0) | ((bank & 4) ? 0x05 : 0x00));
+            return Ports.seq_index == 0xF6 && Ports.seq[0xF9] == (bank & 1) && Ports.misc_output == misc &&
+                   Ports.seq[0xF6] == f6;
+        }
+        case 1:  // the segment register keeps no state here
+            return true;
+        case 2:
+            return Ports.gc_index == 0x09 && Ports.gc[0x09] == (bank < 4 ? bank << 4 : 0x40);
+        default:
+            return true;
+    }
+}
+
+// The bank of every banked access, selected anew each time as the adapter needs it.
+inline void SelectPixelBank(int16_t x, int16_t y) {
+    const int bank = static_cast<int>(BankedAddress(x, y) >> 16);
+    if (!Ports.log_enabled && BankInPlace(bank)) return;
+    SelectBank(bank);
+}
+
+}  // namespace
+
 void WritePixel(int16_t x, int16_t y, uint16_t value) {
     switch (Settings.display_mode) {
         case 0: case 1: case 2: case 6:  // video BIOS write pixel, AL = value AND 0Fh
@@ -86,7 +128,7 @@ void WritePixel(int16_t x, int16_t y, uint16_t value) {
             VideoPutPixel(x, y, static_cast<uint8_t>(value));
             break;
         case 7: case 8: case 9:
-            if (KnownChipset()) SelectBank(static_cast<int>(BankedAddress(x, y) >> 16));
+            if (KnownChipset()) SelectPixelBank(x, y);
             VideoPutPixel(x, y, static_cast<uint8_t>(value));
             break;
         case 10:
@@ -100,7 +142,7 @@ void WritePixel(int16_t x, int16_t y, uint16_t value) {
 uint16_t ReadPixel(int16_t x, int16_t y) {
     switch (Settings.display_mode) {
         case 7: case 8: case 9:
-            if (KnownChipset()) SelectBank(static_cast<int>(BankedAddress(x, y) >> 16));
+            if (KnownChipset()) SelectPixelBank(x, y);
             return VideoGetPixel(x, y);
         case 10:
             return VideoGetPixel(x, y) & 1;

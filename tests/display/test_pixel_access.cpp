@@ -130,4 +130,54 @@ TEST_F(PixelAccessTest, ValuesAreKeptModuloTheModesColoursAndOutsideWritesDroppe
     }
 }
 
+// Without the port record the pixel paths may leave out a register sequence that changes
+// nothing; the registers after every access must still be those of the full sequence, also
+// when something else moved them in between.
+TEST_F(PixelAccessTest, RegistersAfterEachAccessAreTheSameWithAndWithoutThePortRecord) {
+    struct Case { int mode, chipset; };
+    const Case cases[] = {{3, 0}, {4, 0}, {7, 0}, {8, 1}, {9, 0}, {9, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode * 10 + c.chipset);
+        struct Snapshot {
+            uint8_t seq_index, gc_index, misc_output, seq_f6, seq_f9, gc5, gc8, gc9;
+            uint16_t pixel;
+            bool operator==(const Snapshot&) const = default;
+        };
+        std::vector<Snapshot> runs[2];
+        SetMode(c.mode, c.chipset);
+        const PortFile start = ::Ports;
+        for (int logged = 0; logged <= 1; ++logged) {
+            SetMode(c.mode, c.chipset);
+            ::Ports = start;
+            PortLogEnable(logged != 0);
+            uint32_t seed = 99;
+            for (int i = 0; i < 3000; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                const int16_t x = static_cast<int16_t>((seed >> 8) % (Screen.max_x + 1));
+                const int16_t y = static_cast<int16_t>((seed >> 20) % (Screen.max_y + 1));
+                if (i % 97 == 0) {  // another service moves the registers the paths use
+                    PortOut(0x3C4, 0xF6);
+                    PortOut(0x3C5, static_cast<uint8_t>(seed));
+                    PortOut(0x3C4, static_cast<uint8_t>(i % 2 ? 0xF6 : 0x02));
+                    PortOut(0x3C2, static_cast<uint8_t>(seed >> 3));
+                    PortOut(0x3CE, static_cast<uint8_t>(i % 3 == 0 ? 5 : i % 3 == 1 ? 9 : 8));
+                    PortOut(0x3CF, static_cast<uint8_t>(seed >> 5));
+                }
+                if (i % 89 == 1) {  // or only moves the index registers
+                    PortOut(0x3C4, 0x02);
+                    PortOut(0x3CE, static_cast<uint8_t>(i % 2 ? 5 : 8));
+                }
+                if (i % 3 == 2)
+                    WritePixel(x, y, static_cast<uint16_t>(seed >> 13));
+                const uint16_t pixel = ReadPixel(x, y);
+                runs[logged].push_back({::Ports.seq_index, ::Ports.gc_index, ::Ports.misc_output, ::Ports.seq[0xF6],
+                                        ::Ports.seq[0xF9], ::Ports.gc[5], ::Ports.gc[8], ::Ports.gc[9], pixel});
+            }
+        }
+        PortLogEnable(true);
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        for (size_t i = 0; i < runs[0].size(); ++i) ASSERT_TRUE(runs[0][i] == runs[1][i]) << "access " << i;
+    }
+}
+
 }  // namespace
