@@ -33,9 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         InitSettings();
         ready = true;
     }
-    // A run-length picture is decoded whole into the work file, as large as the header says
-    // (up to 4 GiB). That is the reader's design, not a fault; keep the fuzzer's disk small.
-    if (size >= 18 && data[2] > 8 && static_cast<uint32_t>(Le16(data + 12)) * Le16(data + 14) > (1u << 16)) return 0;
+    uint8_t header[18] = {};  // the header as the reader sees it: missing bytes are 0
+    for (size_t i = 0; i < size && i < 18; ++i) header[i] = data[i];
 
     std::FILE* f = std::fopen("f.tga", "wb");
     if (!f) return 0;
@@ -59,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ClosePicture();
     // The program loads a file into the card only when it fits the frame (PAL: 513 lines).
-    if (size >= 18 && Le16(data + 12) <= 256 && Le16(data + 14) <= 513) LoadBoardFile("f.tga");
+    if (Le16(header + 12) <= 256 && Le16(header + 14) <= 513) LoadBoardFile("f.tga");
     PictureInBoard = ON;
     FetchPixel(static_cast<int16_t>(size), static_cast<int16_t>(size * 7));
     return 0;

@@ -26,13 +26,14 @@ struct RleReader {
     bool packet_is_run;
     uint8_t run_value[MAX_PIXEL_BYTES];
     bool allocated;
+    bool input_ended;
 };
-RleReader Rle = {-1, 1, nullptr, 0, nullptr, nullptr, 0, false, {}, false};
+RleReader Rle = {-1, 1, nullptr, 0, nullptr, nullptr, 0, false, {}, false, false};
 
 // The number of bytes read is not examined: at the end of the file the old contents are
 // decoded again, which gives wrong pixels but stays inside the buffer.
 void Refill() {
-    DosRead(Rle.file, Rle.buffer, static_cast<unsigned>(Rle.size));
+    if (DosRead(Rle.file, Rle.buffer, static_cast<unsigned>(Rle.size)) <= 0) Rle.input_ended = true;
     Rle.cursor = Rle.buffer;
 }
 
@@ -59,6 +60,7 @@ int SetUpRle(int file, int bytes_per_pixel) {
     Rle.cursor = Rle.end + 1;
     Rle.packet_left = 0;
     Rle.packet_is_run = false;
+    Rle.input_ended = false;
     return 0;
 }
 
@@ -94,6 +96,8 @@ void DecodeRle(uint8_t* out, int n) {
         }
     }
 }
+
+bool RleInputEnded() { return Rle.input_ended; }
 
 void ReleaseRle() {
     if (Rle.allocated) delete[] Rle.buffer;
@@ -133,6 +137,10 @@ int Decompress() {
             p.file = -1;  // closed here; the next ClosePicture must not close it again
             return -2;
         }
+        // Once the compressed data has run out, the rest would only repeat stale input, and a
+        // damaged header could ask for gigabytes of it: the work file ends here, and the rows
+        // not in it read like those past the end of a short file.
+        if (RleInputEnded()) break;
     }
 
     DosClose(p.file);

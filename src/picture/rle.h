@@ -5,4 +5,5 @@
 int SetUpRle(int file, int bytes_per_pixel);  // 0, or -1 without an input buffer
 void DecodeRle(uint8_t* out, int n);          // next n pixels
 void ReleaseRle();
+bool RleInputEnded();                         // a refill found no more input
 int Decompress();                             // 0, -1 no message window, -2 write failure

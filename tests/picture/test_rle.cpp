@@ -117,6 +117,19 @@ TEST_F(Decompression, WorkFileLivesUntilTheNextOpen) {
     EXPECT_FALSE(Exists("viro.bak"));
 }
 
+// Compressed data that ends long before the picture does: the work file stops with the data
+// (a damaged header cannot make it gigabytes long) and the missing rows are harmless.
+TEST_F(Decompression, WorkFileEndsWithTheCompressedData) {
+    std::string bytes = TargaHeaderBytes(Spec(10, 24), 30000, 30000, 0, 0);
+    for (int i = 0; i < 100; ++i) bytes += "\xFF\x10\x20\xFF";
+    WriteBytes("cut.tga", bytes);
+    ASSERT_EQ(OpenPicture("cut.tga"), 0);
+    EXPECT_LE(ReadFileBytes(dir_.File("viro.bak")).size(), 4u * 8 * 30000);
+    EXPECT_EQ(FetchPixel(0, 0), 0x7C82);
+    FetchPixel(29999, 29999);
+    FetchPixel(5, 3);
+}
+
 // Without a message window no work file is made and the open fails with -2.
 TEST_F(Decompression, NoMessageWindow) {
     int held[8];
