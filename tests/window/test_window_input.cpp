@@ -115,6 +115,18 @@ TEST_F(WindowInputTest, KeysArriveAsTheBiosKeyWords) {
     for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], keys[i].word) << keys[i].xdo;
 }
 
+TEST_F(WindowInputTest, AnIdleWaitEndsWithAnEventAndLeavesItForThePump) {
+    Pump(100);
+    EXPECT_FALSE(WindowWait(5)) << "nothing came";
+    ASSERT_EQ(x->Run("sh -c 'sleep 0.2; /usr/bin/xdotool key z' >/dev/null 2>&1 &"), 0);
+    bool woke = false;
+    for (int i = 0; i < 200 && !woke; ++i) woke = WindowWait(16);
+    ASSERT_TRUE(woke);
+    std::vector<uint16_t> got = Keys(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], 0x2C7A);
+}
+
 TEST_F(WindowInputTest, InsertTogglesOncePerPress) {
     bool before = KbdInsertOn();
     ASSERT_EQ(x->Run("/usr/bin/xdotool key Insert"), 0);
@@ -251,8 +263,12 @@ TEST_F(WindowInputTest, TheCardsMonitorOpensWithTheCardAndCountsMickeysInFrameUn
     EXPECT_EQ(dx, y0);
     // Closing the card's window hides it; the program goes on.
     ASSERT_TRUE(x->RequestClose(card));
-    Pump(100);
-    EXPECT_TRUE(x->FindWindow("ICB monitor", 0).empty());
+    bool hidden = false;
+    for (int t = 0; t < 2000 && !hidden; t += 100) {
+        Pump(100);
+        hidden = x->FindWindow("ICB monitor", 0).empty();
+    }
+    EXPECT_TRUE(hidden);
     EXPECT_FALSE(QuitRequested());
 }
 

@@ -647,6 +647,13 @@ void WindowClose() {
 
 unsigned WindowFramesDrawn() { return frames_drawn; }
 
+bool WindowWait(unsigned ms) {
+    if (!pc.window) return false;
+    // The next frame may fall due (a blinking cursor, a redraw held back): wake for it.
+    if (ms > FRAME_MS) ms = FRAME_MS;
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) == 1;
+}
+
 void WindowTone(unsigned frequency, unsigned ms) {
     if (!pc.window || ms == 0 || !OpenAudio()) return;
     uint32_t samples = static_cast<uint32_t>(static_cast<uint64_t>(ms) * static_cast<uint64_t>(audio_rate) / 1000);

@@ -12,5 +12,8 @@ bool WindowOpen();
 bool WindowPump();
 void WindowClose();
 void WindowTone(unsigned frequency, unsigned ms);  // speaker through SDL audio (no-op without)
+// An idle wait that ends as soon as an event arrives (left for the next pump), or after
+// ms (at most a frame time, so that due pictures are drawn). true when an event came.
+bool WindowWait(unsigned ms);
 // Pictures drawn on the PC's monitor since the window opened (frame pacing checks).
 unsigned WindowFramesDrawn();
