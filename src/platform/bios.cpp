@@ -93,6 +93,11 @@ void ClockSleepMs(unsigned ms) {
     nanosleep(&t, nullptr);
 }
 
+void ClockSleepUs(unsigned us) {
+    timespec t{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000L};
+    nanosleep(&t, nullptr);
+}
+
 void BiosDelay(unsigned ticks) {
     PlatformTimedWait();
     if (Virtual()) {

@@ -18,6 +18,7 @@ void BiosDelay(unsigned ticks);        // a timed wait; not an idle call
 bool ClockIsVirtual();
 void ClockAdvance(unsigned ticks);     // virtual clock: let ticks pass
 void ClockSleepMs(unsigned ms);        // real sleep (no effect on the virtual clock)
+void ClockSleepUs(unsigned us);
 
 // Speaker: a tone for a number of ticks (blocks for that time, like the BIOS wait).
 void SpeakerTone(unsigned frequency, unsigned ticks);

@@ -23,6 +23,7 @@ namespace {
 bool started = false;
 bool window = false;
 int idle_without_input = 0;
+unsigned idle_calls = 0;
 bool quit_requested = false;
 void (*quit_handler)() = nullptr;
 uint64_t last_pump_ns = 0;
@@ -279,10 +280,12 @@ bool FrontendStart(bool batch_run) {
         const char* m = std::getenv("VIRO_MOUSE");
         MouseInstall(m && std::strcmp(m, "1") == 0);
     }
+    // Only a given script can run out; without one a headless machine simply has no keys
+    // (the batch run's quit question then takes its default after its polls).
     const char* keys = std::getenv("VIRO_KEYS");
-    if (keys || !window) {
+    if (keys) {
         script_active = true;
-        if (keys) LoadScript(keys);
+        LoadScript(keys);
         TakeImmediateTokens();
     }
     return true;
@@ -314,7 +317,10 @@ void PlatformIdle() {
             std::_Exit(4);
         }
     }
-    if (!busy && !ClockIsVirtual()) ClockSleepMs(window ? 4 : 2);
+    // A millisecond's sleep every few idle calls: a wait counted in polls (the quit question's
+    // 50,000) lasts seconds, and a program waiting for a key leaves the processor idle.
+    if (busy) idle_calls = 0;
+    else if (!ClockIsVirtual() && ++idle_calls % (window ? 4 : 16) == 0) ClockSleepMs(1);
 }
 
 void PlatformPoll() {

@@ -38,8 +38,9 @@ ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
         dup2(err_fd, 2);
         setenv("VIRO_DISPLAY", "none", 1);
         setenv("VIRO_CLOCK", "virtual", 1);
+        setenv("VIRO_KEYS", "", 1);  // an empty script unless the test gives one: nothing hangs
         for (const auto& [k, v] : env) {
-            if (v.empty()) unsetenv(k.c_str());
+            if (v.empty() && k != "VIRO_KEYS") unsetenv(k.c_str());
             else setenv(k.c_str(), v.c_str(), 1);
         }
         std::vector<char*> argv;

@@ -11,7 +11,8 @@ struct ViroRun {
 };
 
 // Runs build/viro with args in directory dir. The environment is the test's own with
-// VIRO_DISPLAY=none and VIRO_CLOCK=virtual, plus env (an empty value unsets a variable).
+// VIRO_DISPLAY=none, VIRO_CLOCK=virtual and an empty VIRO_KEYS script, plus env (an empty
+// value unsets a variable, except VIRO_KEYS, which it sets to the empty script).
 // Standard input is /dev/null. The run is killed after timeout_s seconds.
 ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
                 const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
