@@ -34,10 +34,10 @@ void WidenPair(uint8_t* pair, int32_t pixels) {
     }
 }
 
-// A read of the pair, bounded by the buffer whatever the header said.
-void ReadPairBytes() {
+// A read of the pair, bounded by the buffer whatever the header said; true when it got bytes.
+bool ReadPairBytes() {
     int32_t n = Source.pair_bytes < RowPairCapacity ? Source.pair_bytes : RowPairCapacity;
-    if (n > 0) DosRead(ThePicture.file, RowPair, static_cast<unsigned>(n));
+    return n > 0 && DosRead(ThePicture.file, RowPair, static_cast<unsigned>(n)) > 0;
 }
 
 int32_t WidenablePixels() {
@@ -63,6 +63,7 @@ void SizeRowPair(int32_t bytes) {
 uint8_t* RowPairData() { return RowPair; }
 
 void ReadNextPair() {
+    bool fresh = true;
     if (ThePicture.rle) {
         // The pair is sized for the widest form at open time; the bound keeps any other
         // caller inside it too.
@@ -70,9 +71,11 @@ void ReadNextPair() {
         const int32_t fit = RowPairCapacity / bpp;
         DecodeRle(RowPair, Source.pair_pixels < fit ? Source.pair_pixels : fit);
     } else {
-        ReadPairBytes();
+        fresh = ReadPairBytes();
     }
-    if (ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
+    // Past the end of the file the pair keeps its older rows as they are: widening them a
+    // second time would scramble them.
+    if (fresh && ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
     Source.first_row += 2;
     Source.last_row += 2;
 }
@@ -85,8 +88,7 @@ void RereadPairAt(int32_t y) {
     DosSeek(ThePicture.file, Source.data_start + y * row_bytes, SEEK_SET);
     Source.first_row = y;
     Source.last_row = y + 1;
-    ReadPairBytes();
-    if (ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
+    if (ReadPairBytes() && ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
 }
 
 uint32_t FetchFilePixel(int16_t x, int16_t y) {

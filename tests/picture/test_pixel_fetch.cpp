@@ -115,6 +115,18 @@ TEST_F(PixelFetchCache, WidePicturesOpen) {
     EXPECT_EQ(FetchPixel(4, 4), Rgb15Of(small.At(4, 4)[0], small.At(4, 4)[1], small.At(4, 4)[2]));
 }
 
+// Past the end of a short 24-bit file the last rows read are shown again as they were.
+TEST_F(PixelFetchCache, RowsPastTheEndKeepTheLastPair) {
+    RgbImage image = GradientImage(7, 10);
+    std::string bytes = TargaBytes(Spec(2, 24), image);
+    WriteBytes("short.tga", bytes.substr(0, 18 + 7 * 3 * 4));  // rows 0-3 only
+    ASSERT_EQ(OpenPicture("short.tga"), 0);
+    const uint8_t* c = image.At(6, 3);
+    EXPECT_EQ(FetchPixel(6, 3), Rgb15Of(c[0], c[1], c[2]));
+    EXPECT_EQ(FetchPixel(6, 7), Rgb15Of(c[0], c[1], c[2]));  // pair 6-7 was not in the file
+    EXPECT_EQ(FetchPixel(6, 9), Rgb15Of(c[0], c[1], c[2]));
+}
+
 // Truncated pixel data answers old bytes or zeros, never fails.
 TEST_F(PixelFetchCache, TruncatedFileIsHarmless) {
     for (uint8_t type : {2, 10}) {
