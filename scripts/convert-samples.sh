@@ -8,7 +8,9 @@ cd samples/out
 shopt -s nullglob nocaseglob
 count=0
 for pic in ../*.tga ../*.icb ../*.pix ../*.win ../*.bpx ../*.vst; do
-    name=$(basename "$pic")
+    base=$(basename "$pic")
+    # One output per picture: SUNSET.PIX becomes SUNSET_PIX.GIF and SUNSET_PIX.pcx.
+    name="${base%.*}_${base##*.}.${base##*.}"
     cp "$pic" "$name"
     # VGA 320x200x256 with an optimised palette and diffusion, as GIF; EGA 640x350 as PCX.
     VIRO_DISPLAY=none "$VIRO" "$name" M6 D10 F3 </dev/null >/dev/null
@@ -17,4 +19,4 @@ for pic in ../*.tga ../*.icb ../*.pix ../*.win ../*.bpx ../*.vst; do
     count=$((count + 1))
 done
 echo "Converted $count sample pictures; the files are in samples/out/:"
-ls samples/out 2>/dev/null || ls
+ls
