@@ -10,6 +10,7 @@
 #include <string>
 
 #include "support/run_viro.h"
+#include "support/targa_fixture.h"
 #include "window/png_read.h"
 #include "window/x_session.h"
 
@@ -108,6 +109,28 @@ TEST_F(WindowProgramTest, ANewUserSeesTheControlScreenAt4To3AsTheDumpShowsIt) {
     ASSERT_EQ(x.Run("/usr/bin/xdotool windowsize --sync " + id + " 700 900"), 0);
     EXPECT_EQ(MismatchesAfterSettling(x, dir, id, dump), 0);
     EXPECT_TRUE(viro.Running());
+}
+
+TEST_F(WindowProgramTest, ARenderedPictureShowsInTheWindowAsInItsDump) {
+    struct Mode { const char* name; const char* button; int w, h; };
+    for (const Mode& m : {Mode{"VGA 320x200x256", "9,52", 320, 200}, Mode{"EGA 640x350", "7,72", 640, 350}}) {
+        SCOPED_TRACE(m.name);
+        XSession x(1600, 1200);
+        ASSERT_TRUE(x.ok);
+        x.Run("/usr/bin/xdotool mousemove 1599 1199");
+        TempDir dir;
+        ASSERT_TRUE(WriteTarga(dir.File("PIC.PIX"), TargaSpec{}, GradientImage(64, 48)));
+        std::string keys = std::string("wait:9 click:") + m.button + " click:8,8 click:22,70 wait:20 dump:view wait:300";
+        Child viro({VIRO_BINARY, "/F"}, dir.path, PersonEnv(x, dir, keys), dir.File("out"), dir.File("err"));
+        ASSERT_TRUE(WaitForFile(dir.File("view.png"), 10000)) << ReadFileBytes(dir.File("err"));
+        std::string id = x.FindWindow("^VIRO$", 3000);
+        ASSERT_FALSE(id.empty());
+        PngPicture dump = ReadPng(dir.File("view.png"));
+        ASSERT_TRUE(dump.ok);
+        ASSERT_EQ(dump.width, m.w);  // the viewing loop's picture, not the control screen
+        ASSERT_EQ(dump.height, m.h);
+        EXPECT_EQ(MismatchesAfterSettling(x, dir, id, dump), 0);
+    }
 }
 
 TEST_F(WindowProgramTest, ClosingTheWindowEndsTheProgramAsExitDoes) {
