@@ -1,8 +1,11 @@
 #include "platform/frontend/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -99,9 +102,24 @@ void AudioCallback(void*, Uint8* stream, int len) {
     }
 }
 
+// alsa-lib reports a missing sound card on standard error, line after line; a machine
+// without one is simply silent, so its words go to /dev/null while the device is sought.
+struct QuietStderr {
+    int saved = dup(2), null = open("/dev/null", O_WRONLY);
+    QuietStderr() {
+        if (saved >= 0 && null >= 0) dup2(null, 2);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved >= 0) dup2(saved, 2), close(saved);
+        if (null >= 0) close(null);
+    }
+};
+
 bool OpenAudio() {
     if (audio_tried) return audio != 0;
     audio_tried = true;
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = 44100;
