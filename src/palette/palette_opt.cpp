@@ -17,6 +17,7 @@ uint8_t PaletteMap[257];
 KeyEntry HueTable[256], SaturationTable[256], ValueTable[256];
 uint16_t ColorHistogram[32768];
 SelectionSlot SelectionTable[256];
+PackedTable PackedHue, PackedSaturation, PackedValue;
 
 // One hue ring of the default palette: five levels a < b < c < d < e, 24 hues around.
 #define RING(a, b, c, d, e)                                                                       \
@@ -285,6 +286,7 @@ int BuildEgaPalette() {
         record.blue = static_cast<uint8_t>(b2 * 16);
     }
     PaletteMap[16] = 0;
+    PackColorTables();  // the records' colours changed under the tables
     if (Settings.display_mode == 4 && Settings.optimize_palette) VideoSetAllPaletteRegs(PaletteMap);
     if (VideoIsText())
         ClearTextScreen();
@@ -317,11 +319,36 @@ void BuildColorRecords(int n) {
         SaturationTable[i] = {index, saturation};
         ValueTable[i] = {index, value};
     }
-    if (Settings.display_mode == 6) return;  // its search scans the records
-    auto by_key = [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; };
-    StableSort(HueTable, 256, by_key);
-    StableSort(SaturationTable, 256, by_key);
-    StableSort(ValueTable, 256, by_key);
+    if (Settings.display_mode != 6) {  // its search scans the records
+        auto by_key = [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; };
+        StableSort(HueTable, 256, by_key);
+        StableSort(SaturationTable, 256, by_key);
+        StableSort(ValueTable, 256, by_key);
+    }
+    PackColorTables();
+}
+
+namespace {
+void Pack(const KeyEntry* table, PackedTable* packed) {
+    for (int j = 0; j < PACKED_ENTRIES; ++j) {
+        const KeyEntry& entry = table[j & 255];
+        const ColorRecord& record = ColorRecords[entry.index];
+        packed->index[j] = entry.index;
+        packed->key[j] = entry.key;
+        packed->red[j] = record.red;
+        packed->green[j] = record.green;
+        packed->blue[j] = record.blue;
+    }
+    int end = 1;
+    while (end <= 254 && table[end].key < 40) ++end;
+    packed->run_end = static_cast<int16_t>(end);
+}
+}  // namespace
+
+void PackColorTables() {
+    Pack(HueTable, &PackedHue);
+    Pack(SaturationTable, &PackedSaturation);
+    Pack(ValueTable, &PackedValue);
 }
 
 void RgbToHsv(int8_t red, int8_t green, int8_t blue, int16_t* hue, int16_t* saturation, int16_t* value) {

@@ -26,6 +26,21 @@ extern KeyEntry HueTable[256], SaturationTable[256], ValueTable[256];  // sorted
 extern uint16_t ColorHistogram[32768];         // OptimizePalette's counters, by Rgb15
 extern SelectionSlot SelectionTable[256];      // OptimizePalette's chosen colours
 
+// One search table unrolled for the 256-colour search: the key and the record colour of each
+// entry in table order, so that a run is read as plain arrays. Entries 256.. repeat 0.. so the
+// hue window p - 47 .. p + 52 is one stretch from (p - 47) mod 256.
+constexpr int PACKED_ENTRIES = 256 + 99;
+struct PackedTable {
+    int16_t red[PACKED_ENTRIES], green[PACKED_ENTRIES], blue[PACKED_ENTRIES];
+    int16_t key[PACKED_ENTRIES];
+    uint8_t index[PACKED_ENTRIES];
+    int16_t run_end;  // the first entry from 1 whose key is 40 or more, 255 when none is
+};
+extern PackedTable PackedHue, PackedSaturation, PackedValue;
+// Rebuilds the packed tables from the search tables and ColorRecords. BuildColorRecords and
+// BuildEgaPalette call it; whatever else writes the records or tables must call it after.
+void PackColorTables();
+
 int OptimizePalette(int n);   // n 16 or 256; -1 interrupted
 int BuildEgaPalette();        // -1 interrupted
 void BuildColorRecords(int n);

@@ -34,6 +34,33 @@ int Clamp63(int v) { return v < 0 ? 0 : (v > 63 ? 63 : v); }
 
 int ColorKey(int r, int g, int b) { return (r / 2) << 10 | (g / 2) << 5 | (b / 2); }
 
+// Truncating division by a cell size, spelled out so each divisor is a constant.
+int Quotient(int v, int n) {
+    switch (n) {
+        case 1: return v;
+        case 2: return v / 2;
+        case 3: return v / 3;
+        case 4: return v / 4;
+        case 5: return v / 5;
+        case 6: return v / 6;
+        case 7: return v / 7;
+        case 8: return v / 8;
+        default: return v / n;
+    }
+}
+
+// The cell each sampled colour and size got last, by a hash of both. A picture has few
+// distinct ones (a photograph some thousands in 60000 cells), and replaying one checks the
+// cache entries without waiting on each to find the next, which a search has to. Only a
+// hint: a replay stops where the cache answers differently.
+constexpr int CELL_MEMO_ENTRIES = 8;
+constexpr int CELL_MEMO_BITS = 12;
+struct CellMemo {
+    uint32_t tag;  // R | G << 6 | B << 12 | n << 18, bit 22 set when used
+    uint8_t cell[CELL_MEMO_ENTRIES];
+};
+CellMemo CellMemos[1 << CELL_MEMO_BITS];
+
 // Additions keep the low 8 bits, as the 8-bit error values of the original did.
 void AddError(ErrorValue* row, int pos, int red, int green, int blue) {
     ErrorValue& e = row[pos];
@@ -61,6 +88,33 @@ uint8_t ClosestOfAll(int r, int g, int b, int count) {
     return static_cast<uint8_t>(best);
 }
 
+// The entry of a run the search keeps: examined in order, an exact entry at once, a smaller
+// distance replacing the best (from 12000), a tie only when its red-and-green part is smaller.
+// That is the entry with the least (distance, red-and-green part, place in the run), so one
+// key per entry orders them all and the whole run is one minimum. Distances are counted here
+// without the factor 4 of SquareTable, so only those below 3000 can win; both parts are
+// capped at 4095 (12 bits: the red-and-green part never exceeds the distance), the place
+// takes the low 8 bits. -1 when no entry comes below 12000.
+int ClosestInRun(int r, int g, int b, const PackedTable* table, int first, int end) {
+    const int length = end - first;
+    if (length <= 0) return -1;
+    const int16_t* const red = table->red + first;
+    const int16_t* const green = table->green + first;
+    const int16_t* const blue = table->blue + first;
+    uint32_t least = UINT32_MAX;
+    for (int k = 0; k < length; ++k) {
+        const int16_t dr = static_cast<int16_t>(r - red[k]), dg = static_cast<int16_t>(g - green[k]),
+                      db = static_cast<int16_t>(b - blue[k]);
+        const uint16_t rg = static_cast<uint16_t>(dr * dr + dg * dg);  // at most 7938
+        const uint16_t d = static_cast<uint16_t>(rg + db * db);        // at most 11907
+        const uint32_t key = static_cast<uint32_t>(d < 4095 ? d : 4095) << 20 |
+                             static_cast<uint32_t>(rg < 4095 ? rg : 4095) << 8 | static_cast<uint32_t>(k);
+        least = key < least ? key : least;
+    }
+    if ((least >> 20) * 4 >= 12000) return -1;
+    return first + static_cast<int>(least & 0xFF);
+}
+
 }  // namespace
 
 ErrorValue* CurrentErrorRow = ErrorRowStore[0];
@@ -82,35 +136,65 @@ void AdvanceErrorRows() {
 
 void ReduceCell(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos, int spread, int count) {
     const int strength = Settings.diffusion_adjustment;
-    // Samples are 0..63 already; the clamp keeps the table and cache lookups in range whatever
-    // a caller passes.
-    int R = Clamp63(r), G = Clamp63(g), B = Clamp63(b);
+    int R, G, B;
     if (strength != 0 && InRow(pos)) {
         const ErrorValue& e = CurrentErrorRow[pos];
-        R = Clamp63(R + (e.red >> 5));
-        G = Clamp63(G + (e.green >> 5));
-        B = Clamp63(B + (e.blue >> 5));
+        R = Clamp63(r + (e.red >> 5));
+        G = Clamp63(g + (e.green >> 5));
+        B = Clamp63(b + (e.blue >> 5));
+    } else {
+        // Samples are 0..63 already; the clamp keeps the table and cache lookups in range
+        // whatever a caller passes.
+        R = Clamp63(r), G = Clamp63(g), B = Clamp63(b);
     }
+    if (n <= 0) return;
+    if (n > CELL_MEMO_ENTRIES) n = CELL_MEMO_ENTRIES;
+
     int tr = R, tg = G, tb = B;
     int sr = 0, sg = 0, sb = 0;
-    for (int i = 0; i < n; ++i) {
-        uint16_t& cached = ColorCache[ColorKey(tr, tg, tb)];
-        if (cached & 0x8000) {
-            cell[i] = static_cast<uint8_t>(cached);
-        } else {
-            cell[i] = NearestColor(static_cast<uint8_t>(tr), static_cast<uint8_t>(tg), static_cast<uint8_t>(tb), count);
-            cached = static_cast<uint16_t>(0x8000 | cell[i]);
+    int i = 0;
+    const uint32_t tag = static_cast<uint32_t>(R | G << 6 | B << 12 | n << 18 | 1 << 22);
+    CellMemo& memo = CellMemos[(tag * 2654435761u) >> (32 - CELL_MEMO_BITS)];
+    // Replays the cell the same colour got before for as long as the cache still gives the
+    // same entries; from the first difference on, the entries are searched as usual.
+    if (memo.tag == tag) {
+        for (; i < n; ++i) {
+            const uint8_t c = memo.cell[i];
+            if (ColorCache[ColorKey(tr, tg, tb)] != (0x8000 | c)) break;
+            cell[i] = c;
+            const ColorRecord& rec = ColorRecords[c];
+            sr += rec.red;
+            sg += rec.green;
+            sb += rec.blue;
+            tr = Clamp63((i + 2) * R - sr);
+            tg = Clamp63((i + 2) * G - sg);
+            tb = Clamp63((i + 2) * B - sb);
         }
-        const ColorRecord& c = ColorRecords[cell[i]];
-        sr += c.red;
-        sg += c.green;
-        sb += c.blue;
-        tr = Clamp63((i + 2) * R - sr);
-        tg = Clamp63((i + 2) * G - sg);
-        tb = Clamp63((i + 2) * B - sb);
     }
-    if (strength == 0 || n <= 0) return;
-    const int er = (n * R - sr) / n * strength, eg = (n * G - sg) / n * strength, eb = (n * B - sb) / n * strength;
+    if (i < n) {
+        for (; i < n; ++i) {
+            uint16_t& cached = ColorCache[ColorKey(tr, tg, tb)];
+            if (cached & 0x8000) {
+                cell[i] = static_cast<uint8_t>(cached);
+            } else {
+                cell[i] = NearestColor(static_cast<uint8_t>(tr), static_cast<uint8_t>(tg), static_cast<uint8_t>(tb),
+                                       count);
+                cached = static_cast<uint16_t>(0x8000 | cell[i]);
+            }
+            const ColorRecord& rec = ColorRecords[cell[i]];
+            sr += rec.red;
+            sg += rec.green;
+            sb += rec.blue;
+            tr = Clamp63((i + 2) * R - sr);
+            tg = Clamp63((i + 2) * G - sg);
+            tb = Clamp63((i + 2) * B - sb);
+        }
+        memo.tag = tag;
+        std::memcpy(memo.cell, cell, static_cast<size_t>(n));
+    }
+    if (strength == 0) return;
+    const int er = Quotient(n * R - sr, n) * strength, eg = Quotient(n * G - sg, n) * strength,
+              eb = Quotient(n * B - sb, n) * strength;
     const int hr = er / 2, hg = eg / 2, hb = eb / 2;
     const int right = pos + spread;
     if (InRow(right)) {
@@ -135,9 +219,9 @@ uint8_t NearestColor(uint8_t r, uint8_t g, uint8_t b, int count) {
     if (count < 1) count = 1;
     if (count > 256) count = 256;
 
-    int32_t best = 12000;
-    int best_index = -1;
     if (count == 16) {
+        int32_t best = 12000;
+        int best_index = -1;
         for (int i = 0; i < 16; ++i) {
             const int32_t d = Distance(r, g, b, ColorRecords[i]);
             if (d == 0) return static_cast<uint8_t>(i);
@@ -149,41 +233,27 @@ uint8_t NearestColor(uint8_t r, uint8_t g, uint8_t b, int count) {
         return best_index < 0 ? ClosestOfAll(r, g, b, count) : static_cast<uint8_t>(best_index);
     }
 
-    int32_t best_rg = 0;
-    const uint16_t* const sq = SquareTable;
-    // Ties go to the entry whose red and green come closer.
-    auto examine = [&](uint8_t index) {
-        const ColorRecord& c = ColorRecords[index];
-        const int32_t rg = static_cast<int32_t>(sq[r - c.red]) + sq[g - c.green];
-        if (rg > best) return false;  // d >= rg: it can neither win nor be exact
-        const int32_t d = rg + sq[b - c.blue];
-        if (d == 0) return true;
-        if (d < best || (d == best && best_index >= 0 && rg < best_rg)) {
-            best = d;
-            best_rg = rg;
-            best_index = index;
-        }
-        return false;
-    };
     int16_t hue, saturation, value;
     RgbToHsv(static_cast<int8_t>(r), static_cast<int8_t>(g), static_cast<int8_t>(b), &hue, &saturation, &value);
+    const PackedTable* table;
+    int first, end;
     if (value < 20 || saturation < 20) {
-        const KeyEntry* table = value < 20 ? ValueTable : SaturationTable;
-        for (int j = 1; j <= 254 && table[j].key < 40; ++j)
-            if (examine(table[j].index)) return table[j].index;
+        table = value < 20 ? &PackedValue : &PackedSaturation;
+        first = 1;
+        end = table->run_end;
     } else {
+        table = &PackedHue;
         int p = 128, s = 128;
-        while (HueTable[p].key != hue && s > 0) {
+        while (table->key[p] != hue && s > 0) {
             s /= 2;
-            if (HueTable[p].key < hue)
+            if (table->key[p] < hue)
                 p += s;
             else
                 p -= s;
         }
-        for (int j = p - 47; j <= p + 52; ++j) {
-            const uint8_t index = HueTable[j & 255].index;
-            if (examine(index)) return index;
-        }
+        first = (p - 47) & 255;
+        end = first + 100;
     }
-    return best_index < 0 ? ClosestOfAll(r, g, b, count) : static_cast<uint8_t>(best_index);
+    const int found = ClosestInRun(r, g, b, table, first, end);
+    return found < 0 ? ClosestOfAll(r, g, b, count) : table->index[found];
 }

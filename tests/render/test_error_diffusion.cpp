@@ -2,7 +2,10 @@
 // directly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "control/settings.h"
 #include "palette/palette_opt.h"
@@ -38,6 +41,11 @@ struct ErrorDiffusionTest : ::testing::Test {
             if (c.red || c.green || c.blue || n.red || n.green || n.blue) return false;
         }
         return true;
+    }
+    // A 256-colour search on tables and records set up here directly.
+    static uint8_t Search256(uint8_t r, uint8_t g, uint8_t b) {
+        PackColorTables();
+        return NearestColor(r, g, b, 256);
     }
     // The 256-colour tables from CurrentPalette, as a renderer builds them.
     static void Build256() {
@@ -275,11 +283,11 @@ TEST_F(ErrorDiffusionTest, HueFoundAtPosition1ExaminesEntries210To53) {
     SetRecord(209, 63, 0, 0);  // exact, but outside the run
     SetRecord(54, 63, 0, 0);   // exact, but outside the run
     SetRecord(210, 56, 0, 0);
-    EXPECT_EQ(NearestColor(63, 0, 0, 256), 210);
+    EXPECT_EQ(Search256(63, 0, 0), 210);
     SetRecord(53, 58, 0, 0);
-    EXPECT_EQ(NearestColor(63, 0, 0, 256), 53);
+    EXPECT_EQ(Search256(63, 0, 0), 53);
     SetRecord(255, 60, 0, 0);
-    EXPECT_EQ(NearestColor(63, 0, 0, 256), 255);
+    EXPECT_EQ(Search256(63, 0, 0), 255);
 }
 
 TEST_F(ErrorDiffusionTest, HueSearchExaminesAHundredEntriesAroundTheFoundPosition) {
@@ -293,9 +301,9 @@ TEST_F(ErrorDiffusionTest, HueSearchExaminesAHundredEntriesAroundTheFoundPositio
     SetRecord(52, 62, 0, 0);
     SetRecord(208, 50, 0, 0);
     // (63, 0, 10): bc = 53 * 64 / 63 = 53, gc = 64, hue -11 + 360 = 349.
-    EXPECT_EQ(NearestColor(63, 0, 10, 256), 208);
+    EXPECT_EQ(Search256(63, 0, 10), 208);
     SetRecord(51, 55, 0, 4);
-    EXPECT_EQ(NearestColor(63, 0, 10, 256), 51);
+    EXPECT_EQ(Search256(63, 0, 10), 51);
 }
 
 TEST_F(ErrorDiffusionTest, TiesGoToTheSmallerRedAndGreenDistance) {
@@ -306,10 +314,10 @@ TEST_F(ErrorDiffusionTest, TiesGoToTheSmallerRedAndGreenDistance) {
     // From (60, 0, 0): entry 10 differs by 2 in red (rg part 16), entry 20 by 2 in blue (rg 0).
     SetRecord(10, 62, 0, 0);
     SetRecord(20, 60, 0, 2);
-    EXPECT_EQ(NearestColor(60, 0, 0, 256), 20);
+    EXPECT_EQ(Search256(60, 0, 0), 20);
     SetRecord(10, 60, 0, 2);
     SetRecord(20, 62, 0, 0);
-    EXPECT_EQ(NearestColor(60, 0, 0, 256), 10);  // the later one's rg part is not smaller
+    EXPECT_EQ(Search256(60, 0, 0), 10);  // the later one's rg part is not smaller
 }
 
 TEST_F(ErrorDiffusionTest, DistancesDoNotWrap) {
@@ -320,6 +328,175 @@ TEST_F(ErrorDiffusionTest, DistancesDoNotWrap) {
     SetRecord(2, 63, 63, 63);
     SetRecord(14, 0, 63, 63);  // 31752 < 47628
     EXPECT_EQ(NearestColor(0, 0, 0, 16), 14);
+}
+
+// The search exactly as written: the three runs through the tables and records, SquareTable
+// distances from 12000, an exact entry at once, ties to the smaller red-and-green part; the
+// closest of all when nothing came below 12000.
+uint8_t PlainNearest256(int r, int g, int b) {
+    auto d = [&](int i, int32_t* rg) {
+        const ColorRecord& c = ColorRecords[i];
+        *rg = SquareTable[r - c.red] + SquareTable[g - c.green];
+        return *rg + SquareTable[b - c.blue];
+    };
+    int16_t hue, saturation, value;
+    RgbToHsv(static_cast<int8_t>(r), static_cast<int8_t>(g), static_cast<int8_t>(b), &hue, &saturation, &value);
+    int32_t best = 12000, best_rg = 0;
+    int best_index = -1;
+    auto examine = [&](int index) {
+        int32_t rg;
+        const int32_t dist = d(index, &rg);
+        if (dist == 0) return true;
+        if (dist < best || (dist == best && best_index >= 0 && rg < best_rg)) {
+            best = dist;
+            best_rg = rg;
+            best_index = index;
+        }
+        return false;
+    };
+    if (value < 20 || saturation < 20) {
+        const KeyEntry* table = value < 20 ? ValueTable : SaturationTable;
+        for (int j = 1; j <= 254; ++j) {
+            if (table[j].key >= 40) break;
+            if (examine(table[j].index)) return table[j].index;
+        }
+    } else {
+        int p = 128, s = 128;
+        while (HueTable[p].key != hue && s > 0) {
+            s /= 2;
+            p = HueTable[p].key < hue ? p + s : p - s;
+        }
+        for (int j = p - 47; j <= p + 52; ++j)
+            if (examine(HueTable[j & 255].index)) return HueTable[j & 255].index;
+    }
+    if (best_index >= 0) return static_cast<uint8_t>(best_index);
+    int32_t rg, least = d(0, &rg);
+    int closest = 0;
+    for (int i = 1; i < 256; ++i)
+        if (d(i, &rg) < least) least = d(i, &rg), closest = i;
+    return static_cast<uint8_t>(closest);
+}
+
+// Every one of the 2^18 targets against the plain search, on palettes full of equal
+// distances, duplicates, runs that examine nothing and targets far from everything.
+TEST_F(ErrorDiffusionTest, TheSearchOfEveryTargetIsThePlainOne) {
+    std::mt19937 rng(11);
+    auto fill = [&](auto component) {
+        for (int i = 0; i < 256; ++i)
+            for (int k = 0; k < 3; ++k) CurrentPalette[i][k] = component(i, k);
+    };
+    for (int palette = 0; palette < 5; ++palette) {
+        switch (palette) {
+            case 0: std::memcpy(CurrentPalette, DefaultPalette, sizeof CurrentPalette); break;
+            case 1: fill([&](int, int) { return static_cast<uint8_t>(rng() % 64); }); break;
+            case 2: fill([&](int, int) { return static_cast<uint8_t>(21 * (rng() % 4)); }); break;
+            case 3: fill([&](int i, int) { return static_cast<uint8_t>(4 * (i % 16) + 3); }); break;
+            case 4:  // nearly all far red, some blues and grays: fallbacks and empty runs
+                fill([&](int i, int k) {
+                    if (i % 37 == 0) return static_cast<uint8_t>(k == 2 ? 50 : 5);
+                    if (i % 53 == 0) return static_cast<uint8_t>(30);
+                    return static_cast<uint8_t>(k == 0 ? 63 : 0);
+                });
+                break;
+        }
+        Build256();
+        int mismatches = 0;
+        for (int c = 0; c < 1 << 18 && mismatches < 5; ++c) {
+            const int r = c >> 12, g = (c >> 6) & 63, b = c & 63;
+            const uint8_t fast = NearestColor(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), 256);
+            const uint8_t plain = PlainNearest256(r, g, b);
+            if (fast != plain) {
+                ++mismatches;
+                ADD_FAILURE() << "palette " << palette << " target " << r << "," << g << "," << b << ": " << int(fast)
+                              << " instead of " << int(plain);
+            }
+        }
+    }
+}
+
+// ReduceCell as written, on its own cache and error rows.
+struct PlainReducer {
+    std::vector<uint16_t> cache = std::vector<uint16_t>(32768);
+    std::vector<int8_t> current = std::vector<int8_t>(3 * 1024), next = std::vector<int8_t>(3 * 1024);
+    void Advance() {
+        current.swap(next);
+        std::fill(next.begin(), next.end(), 0);
+    }
+    void Reduce(int r, int g, int b, uint8_t* cell, int n, int pos, int spread, int count) {
+        const int s = Settings.diffusion_adjustment;
+        int wanted[3] = {r, g, b};
+        for (int k = 0; k < 3 && s != 0; ++k) wanted[k] = std::clamp(wanted[k] + (current[3 * pos + k] >> 5), 0, 63);
+        int target[3] = {wanted[0], wanted[1], wanted[2]}, sum[3] = {0, 0, 0};
+        for (int i = 0; i < n; ++i) {
+            const int key = (target[0] / 2) << 10 | (target[1] / 2) << 5 | (target[2] / 2);
+            if (cache[key] & 0x8000) {
+                cell[i] = static_cast<uint8_t>(cache[key]);
+            } else {
+                cell[i] = NearestColor(static_cast<uint8_t>(target[0]), static_cast<uint8_t>(target[1]),
+                                       static_cast<uint8_t>(target[2]), count);
+                cache[key] = static_cast<uint16_t>(0x8000 | cell[i]);
+            }
+            const ColorRecord& c = ColorRecords[cell[i]];
+            sum[0] += c.red, sum[1] += c.green, sum[2] += c.blue;
+            for (int k = 0; k < 3; ++k) target[k] = std::clamp((i + 2) * wanted[k] - sum[k], 0, 63);
+        }
+        for (int k = 0; k < 3 && s != 0; ++k) {
+            const int e = (n * wanted[k] - sum[k]) / n * s, h = e / 2;
+            auto add = [](int8_t& v, int a) { v = static_cast<int8_t>(static_cast<uint8_t>(v + a)); };
+            add(current[3 * (pos + spread) + k], h);
+            add(next[3 * pos + k], h);
+            add(next[3 * (pos + spread) + k], e);
+        }
+    }
+};
+
+// Long runs of cells with the colours of a photograph's few thousand, so that many repeat,
+// through new renderings, a palette changed under a live cache and cache entries set apart:
+// every cell, error value and cache entry as the plain reduction gives them.
+TEST_F(ErrorDiffusionTest, RepeatedCellsReduceAsThePlainOnes) {
+    std::mt19937 rng(5);
+    PlainReducer plain;
+    std::vector<uint8_t> colours(3 * 300);
+    for (auto& c : colours) c = static_cast<uint8_t>(rng() % 64);
+    const int sizes[6] = {1, 2, 3, 4, 6, 8};
+    for (int round = 0; round < 12; ++round) {
+        const int count = round % 3 == 2 ? 16 : 256;
+        Settings.diffusion_adjustment = static_cast<int16_t>(round % 4 == 0 ? 0 : 3 * round % 11);
+        if (round % 4 != 1) {  // a new rendering; otherwise the palette changes under the cache
+            std::memset(ColorCache, 0, sizeof ColorCache);
+            std::fill(plain.cache.begin(), plain.cache.end(), 0);
+        }
+        for (int i = 0; i < 256; ++i)
+            for (int k = 0; k < 3; ++k) CurrentPalette[i][k] = static_cast<uint8_t>(rng() % 64);
+        Settings.display_mode = count == 16 ? 6 : 5;
+        BuildColorRecords(count == 16 ? 16 : 256);
+        if (round == 7) ColorCache[1234] = plain.cache[1234] = 0x8000 | 0x7F05;  // stray high bits
+        ResetErrorRows();
+        std::fill(plain.current.begin(), plain.current.end(), 0);
+        std::fill(plain.next.begin(), plain.next.end(), 0);
+        for (int row = 0; row < 40; ++row) {
+            AdvanceErrorRows();
+            plain.Advance();
+            for (int pos = 0; pos < 600; pos += 2) {
+                const uint8_t* c = &colours[3 * (rng() % 300)];
+                const int n = sizes[(pos / 2 + row) % 6];
+                uint8_t cell[8], expected[8];
+                ReduceCell(c[0], c[1], c[2], cell, n, pos, 2, count);
+                plain.Reduce(c[0], c[1], c[2], expected, n, pos, 2, count);
+                ASSERT_EQ(0, std::memcmp(cell, expected, static_cast<size_t>(n)))
+                    << "round " << round << " row " << row << " pos " << pos;
+            }
+            for (int p = 0; p < 1024; ++p) {
+                ASSERT_EQ(CurrentErrorRow[p].red, plain.current[3 * p]) << round << " " << row << " " << p;
+                ASSERT_EQ(CurrentErrorRow[p].green, plain.current[3 * p + 1]);
+                ASSERT_EQ(CurrentErrorRow[p].blue, plain.current[3 * p + 2]);
+                ASSERT_EQ(NextErrorRow[p].red, plain.next[3 * p]);
+                ASSERT_EQ(NextErrorRow[p].green, plain.next[3 * p + 1]);
+                ASSERT_EQ(NextErrorRow[p].blue, plain.next[3 * p + 2]);
+            }
+        }
+        ASSERT_EQ(0, std::memcmp(ColorCache, plain.cache.data(), sizeof ColorCache)) << "round " << round;
+    }
 }
 
 }  // namespace
