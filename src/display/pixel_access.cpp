@@ -116,8 +116,11 @@ inline void SelectPixelBank(int16_t x, int16_t y) {
 
 }  // namespace
 
-void WritePixel(int16_t x, int16_t y, uint16_t value) {
-    switch (Settings.display_mode) {
+namespace {
+
+// One pixel of the current mode; `mode` is Settings.display_mode, read once by the caller.
+inline void PutPixel(int mode, int16_t x, int16_t y, uint16_t value) {
+    switch (mode) {
         case 0: case 1: case 2: case 6:  // video BIOS write pixel, AL = value AND 0Fh
             VideoPutPixel(x, y, static_cast<uint8_t>(value & 0x0F));
             break;
@@ -136,6 +139,33 @@ void WritePixel(int16_t x, int16_t y, uint16_t value) {
             break;
         default:
             break;
+    }
+}
+
+}  // namespace
+
+void WritePixel(int16_t x, int16_t y, uint16_t value) { PutPixel(Settings.display_mode, x, y, value); }
+
+void WritePixelBlock(int16_t x0, int16_t y0, int width, int height, const uint16_t* values) {
+    const int mode = Settings.display_mode;
+    if (width <= 0 || height <= 0) return;
+    if (mode >= 7 && mode <= 9 && KnownChipset() && !Ports.log_enabled) {
+        // Addresses grow along the block, so when its first and last pixel share a bank that
+        // is already selected, every pixel's selection would leave the registers as they are.
+        const int16_t x1 = static_cast<int16_t>(x0 + width - 1), y1 = static_cast<int16_t>(y0 + height - 1);
+        const uint32_t bank = BankedAddress(x0, y0) >> 16;
+        if (bank == BankedAddress(x1, y1) >> 16 && BankInPlace(static_cast<int>(bank))) {
+            for (int dy = 0; dy < height; ++dy) {
+                const int16_t y = static_cast<int16_t>(y0 + dy);
+                for (int dx = 0; dx < width; ++dx)
+                    VideoPutPixel(static_cast<int16_t>(x0 + dx), y, static_cast<uint8_t>(*values++));
+            }
+            return;
+        }
+    }
+    for (int dy = 0; dy < height; ++dy) {
+        const int16_t y = static_cast<int16_t>(y0 + dy);
+        for (int dx = 0; dx < width; ++dx) PutPixel(mode, static_cast<int16_t>(x0 + dx), y, *values++);
     }
 }
 

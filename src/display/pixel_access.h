@@ -4,6 +4,9 @@
 #include <cstdint>
 
 void WritePixel(int16_t x, int16_t y, uint16_t value);  // outside the Screen: dropped
+// A width x height block from (x0, y0), row by row, left to right: the same pixels, in the
+// same order and with the same register traffic, as one WritePixel per value.
+void WritePixelBlock(int16_t x0, int16_t y0, int width, int height, const uint16_t* values);
 uint16_t ReadPixel(int16_t x, int16_t y);               // outside the Screen: 0
 void SelectBank(int bank);  // the 64 KiB window of Settings.expanded_vga, banks 0..7
 

@@ -94,10 +94,9 @@ void WriteCell(int16_t* cursor_x, int16_t row, const uint8_t* cell, int type) {
     int phase = row % 3;
     if (phase < 0) phase = 0;
     const int8_t* e = layout->entry[phase];
-    const int16_t x0 = *cursor_x;
-    for (int dy = 0; dy < layout->height; ++dy)
-        for (int dx = 0; dx < layout->width; ++dx)
-            WritePixel(static_cast<int16_t>(x0 + dx), static_cast<int16_t>(row + dy),
-                       PixelValueMap[cell[*e++]]);
-    *cursor_x = static_cast<int16_t>(x0 + layout->width);
+    const int pixels = layout->width * layout->height;
+    uint16_t values[8];
+    for (int i = 0; i < pixels; ++i) values[i] = PixelValueMap[cell[e[i]]];
+    WritePixelBlock(*cursor_x, row, layout->width, layout->height, values);
+    *cursor_x = static_cast<int16_t>(*cursor_x + layout->width);
 }

@@ -135,7 +135,7 @@ TEST_F(PixelAccessTest, ValuesAreKeptModuloTheModesColoursAndOutsideWritesDroppe
 // when something else moved them in between.
 TEST_F(PixelAccessTest, RegistersAfterEachAccessAreTheSameWithAndWithoutThePortRecord) {
     struct Case { int mode, chipset; };
-    const Case cases[] = {{3, 0}, {4, 0}, {7, 0}, {8, 1}, {9, 0}, {9, 2}};
+    const Case cases[] = {{3, 0}, {4, 0}, {7, 0}, {8, 1}, {8, 2}, {9, 0}, {9, 2}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode * 10 + c.chipset);
         struct Snapshot {
@@ -144,6 +144,7 @@ TEST_F(PixelAccessTest, RegistersAfterEachAccessAreTheSameWithAndWithoutThePortR
             bool operator==(const Snapshot&) const = default;
         };
         std::vector<Snapshot> runs[2];
+        std::vector<uint8_t> rasters[2];
         SetMode(c.mode, c.chipset);
         const PortFile start = ::Ports;
         for (int logged = 0; logged <= 1; ++logged) {
@@ -169,14 +170,26 @@ TEST_F(PixelAccessTest, RegistersAfterEachAccessAreTheSameWithAndWithoutThePortR
                 }
                 if (i % 3 == 2)
                     WritePixel(x, y, static_cast<uint16_t>(seed >> 13));
+                if (i % 5 == 4) {  // a cell's block, often across a bank boundary
+                    const uint16_t values[8] = {1, 2, 3, 4, 5, 6, 7, static_cast<uint16_t>(seed)};
+                    const int bytes = Screen.row_bytes > 0 ? Screen.row_bytes : 640;
+                    const int edge = (1 + (i / 5) % 7) * 65536 + (i / 35) % 5 - 2;
+                    const bool near_edge = i % 2 == 0 && edge / bytes < Screen.max_y;
+                    WritePixelBlock(near_edge ? static_cast<int16_t>(edge % bytes) : x,
+                                    near_edge ? static_cast<int16_t>(edge / bytes - (i / 10) % 2) : y, 4, 2, values);
+                    runs[logged].push_back({::Ports.seq_index, ::Ports.gc_index, ::Ports.misc_output, ::Ports.seq[0xF6],
+                                            ::Ports.seq[0xF9], ::Ports.gc[5], ::Ports.gc[8], ::Ports.gc[9], 0});
+                }
                 const uint16_t pixel = ReadPixel(x, y);
                 runs[logged].push_back({::Ports.seq_index, ::Ports.gc_index, ::Ports.misc_output, ::Ports.seq[0xF6],
                                         ::Ports.seq[0xF9], ::Ports.gc[5], ::Ports.gc[8], ::Ports.gc[9], pixel});
             }
+            rasters[logged].assign(Video.raster, Video.raster + Video.width * Video.height);
         }
         PortLogEnable(true);
         ASSERT_EQ(runs[0].size(), runs[1].size());
         for (size_t i = 0; i < runs[0].size(); ++i) ASSERT_TRUE(runs[0][i] == runs[1][i]) << "access " << i;
+        EXPECT_TRUE(rasters[0] == rasters[1]);
     }
 }
 
