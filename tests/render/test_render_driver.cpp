@@ -140,7 +140,9 @@ TEST_F(RenderDriverTest, OddViewsInEveryModeEndCleanly) {
                 EXPECT_GE(RenderCursor.x, 0);
                 EXPECT_LE(RenderCursor.x, Screen.max_x + 1);
                 EXPECT_LE(RenderCursor.row, Screen.max_y);
-                if (v.w == 1000 && mode == 10) EXPECT_EQ(RenderCursor.x, 0);  // no row drawn
+                if (v.w == 1000 && mode == 10) {
+                    EXPECT_EQ(RenderCursor.x, 0);  // no row drawn
+                }
             }
     }
 }

@@ -262,4 +262,71 @@ TEST_F(RowRendererTest, Mode4SkipFlagStepsOverRowsAfterDrawing) {
     EXPECT_EQ(DrawnRows(), (std::vector<int>{338, 337, 336, 335}));
 }
 
+// Where a single white frame row lands with the skip flag (and PAL), and which rows vanish.
+TEST_F(RowRendererTest, SkipFlagRowsInModes2And10) {
+    struct Case { int mode, white; std::vector<int> rows; };
+    const Case cases[] = {
+        {2, 0, {}},              // the first pair is dropped (P = 4 with PAL)
+        {2, 8, {}},              // and the 5th
+        {2, 2, {199, 198}},      // the first drawn pair
+        {2, 12, {191, 190}},     // pairs 2, 4, 6 and 10 drawn before it
+        {2, 14, {189, 188}},
+        {10, 4, {}},             // n = 4 is a multiple of P = 4
+        {10, 14, {327, 326}},    // n = 14 is kept; rows 0, 4, 8, 12 dropped before it
+        {10, 15, {325, 324}},
+        {10, 16, {}},
+    };
+    Settings.pattern = 1;
+    PalLineSkip = -1;
+    Settings.pal = ON;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " frame row " << c.white);
+        OpenRows([&](int y) { return y == c.white; });
+        Settings.display_mode = static_cast<int16_t>(c.mode);
+        ASSERT_EQ(RenderPicture(), 0);
+        EXPECT_EQ(DrawnRows(), c.rows);
+    }
+}
+
+// A frame row that the skip rule drops advances the error rows in the CGA and EGA modes, so
+// the next drawn row reads no error from the row above it; in the VGA modes it does not.
+// Frame row sy samples picture row 2 sy here, so dropping a frame row keeps the parity of y.
+TEST_F(RowRendererTest, DroppedFrameRowsAdvanceTheErrorRowsOnlyBelowTheVgaModes) {
+    const RgbImage picture = Picture(512, 400, [](int x, int y, uint8_t* p) {
+        p[0] = static_cast<uint8_t>(40 + (x * 13 + y * 7) % 180);
+        p[1] = static_cast<uint8_t>(20 + (x * 5) % 90);
+        p[2] = static_cast<uint8_t>(60 + (y * 11) % 120);
+    });
+    // The picture without the frame rows that the skip flag drops (0 and 6 with P = 6).
+    const RgbImage packed = Picture(512, 400, [&](int x, int y, uint8_t* p) {
+        const int k = y / 2, from = 2 * (k < 5 ? k + 1 : k + 2) + y % 2;
+        const uint8_t* q = picture.At(x, from < 400 ? from : 399);
+        p[0] = q[0], p[1] = q[1], p[2] = q[2];
+    });
+    Settings.diffusion_adjustment = 10;
+    Settings.color_option = VGA_64_GRAYS;
+    for (int mode : {3, 7}) {
+        SCOPED_TRACE(mode);
+        Settings.display_mode = static_cast<int16_t>(mode);
+        // Frame rows 5 and 7, either side of the dropped row 6: the fifth and sixth cell rows.
+        const int lines = mode == 3 ? 1 : 2, after = mode == 3 ? 194 : 388;
+        auto render = [&](const RgbImage& image, bool skip) {
+            Open(image);
+            PalLineSkip = static_cast<int16_t>(skip ? -1 : 0);
+            EXPECT_EQ(RenderPicture(), 0);
+            std::vector<std::string> rows;
+            for (int y = after; y < after + 2 * lines; ++y) rows.push_back(RowText(y, 0, Screen.max_x));
+            return rows;
+        };
+        const std::vector<std::string> skipped = render(picture, true), plain = render(packed, false);
+        for (int l = lines; l < 2 * lines; ++l) EXPECT_EQ(skipped[l], plain[l]);  // before the drop
+        for (int l = 0; l < lines; ++l) {
+            if (mode == 3)
+                EXPECT_NE(skipped[l], plain[l]);
+            else
+                EXPECT_EQ(skipped[l], plain[l]);
+        }
+    }
+}
+
 }  // namespace

@@ -151,4 +151,33 @@ TEST_F(VgaRenderTest, Mode5SkipFlagStepsOverRowsAfterDrawing) {
     EXPECT_EQ(DrawnRows(), (std::vector<int>{198, 192}));
 }
 
+// Where a single white frame row lands with the skip flag and PAL in the VGA modes; the
+// skipped rows move no screen row.
+TEST_F(VgaRenderTest, SkipFlagAndPalRowsPerMode) {
+    struct Case { int mode; bool pal; int white; std::vector<int> rows; };
+    const Case cases[] = {
+        {6, true, 11, {}},                 // sy mod 11 = 0
+        {6, true, 10, Rows(459, 456)},     // doubled after 1..9 (5 doubled): 458 and 456
+        {6, true, 12, Rows(455, 454)},
+        {7, false, 6, {}},                 // skip flag, P = 6
+        {7, false, 7, Rows(389, 388)},     // 1..5 drawn before it
+        {8, true, 11, {}},
+        {8, true, 12, Rows(459, 458)},     // no repeats with the skip flag: 1..10 before it
+        {9, true, 6, Rows(585, 582)},      // D = 6: 0 and 6 twice
+        {9, true, 7, Rows(581, 580)},
+        {9, false, 4, Rows(589, 586)},     // skip flag alone: D = 4
+        {9, false, 5, Rows(585, 584)},
+    };
+    PalLineSkip = -1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " frame row " << c.white);
+        Settings.pal = c.pal ? ON : OFF;
+        Settings.display_mode = static_cast<int16_t>(c.mode);
+        Settings.color_option = c.mode == 6 ? VGA_16_GRAYS : VGA_64_GRAYS;
+        OpenRows([&](int y) { return y == c.white; });
+        ASSERT_EQ(RenderPicture(), 0);
+        EXPECT_EQ(DrawnRows(), c.rows);
+    }
+}
+
 }  // namespace
