@@ -1,5 +1,6 @@
 // OptimizePalette alone on a photograph-like 512 x 512 picture: 256 entries (the 256-colour
-// modes) and 16 (display mode 6). Reports sampled picture pixels per second.
+// modes) and 16 (display mode 6), reporting sampled picture pixels per second; and the
+// nearest-colour search against the palette it chose, over every 15-bit target.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "picture/capture.h"
 #include "picture/targa.h"
 #include "platform/video.h"
+#include "render/error_diffusion.h"
 #include "render/view_geometry.h"
 #include "ui/browser.h"
 
@@ -108,6 +110,41 @@ void BM_OptimizePalette(benchmark::State& state) {
     ClosePicture();
 }
 
+// One search per 15-bit colour key, each component doubled as ReduceCell's targets are,
+// against the optimised palette of the sample (mode 9) or its 16 colours (mode 6).
+void BM_NearestColor(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    static const std::string path = WritePhotoTarga(512, 512);
+    VideoInit();
+    InitSettings();
+    BuildSquareTable();
+    Settings.card_enabled = OFF;
+    Settings.display_mode = static_cast<int16_t>(n == 16 ? 6 : 9);
+    PictureInBoard = OFF;
+    SelectedPicture = 0;
+    if (OpenPicture(path.c_str()) != 0) {
+        state.SkipWithError("the sample picture did not open");
+        return;
+    }
+    SampleRect = {0, 0, 511, 511};
+    {
+        QuietStdout quiet;
+        OptimizePalette(n);
+    }
+    int64_t searches = 0;
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (int key = 0; key < 32768; ++key)
+            sum += NearestColor(static_cast<uint8_t>((key >> 10) * 2), static_cast<uint8_t>(((key >> 5) & 31) * 2),
+                                static_cast<uint8_t>((key & 31) * 2), n);
+        benchmark::DoNotOptimize(sum);
+        searches += 32768;
+    }
+    state.counters["searches/s"] = benchmark::Counter(static_cast<double>(searches), benchmark::Counter::kIsRate);
+    ClosePicture();
+}
+
 }  // namespace
 
+BENCHMARK(BM_NearestColor)->Arg(256)->Arg(16)->ArgName("n")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OptimizePalette)->Arg(256)->Arg(16)->ArgName("n")->Unit(benchmark::kMillisecond);

@@ -17,7 +17,7 @@ uint8_t PaletteMap[257];
 KeyEntry HueTable[256], SaturationTable[256], ValueTable[256];
 uint16_t ColorHistogram[32768];
 SelectionSlot SelectionTable[256];
-PackedTable PackedHue, PackedSaturation, PackedValue;
+PackedTable PackedHue, PackedSaturation, PackedValue, PackedRecords;
 
 // One hue ring of the default palette: five levels a < b < c < d < e, 24 hues around.
 #define RING(a, b, c, d, e)                                                                       \
@@ -349,6 +349,15 @@ void PackColorTables() {
     Pack(HueTable, &PackedHue);
     Pack(SaturationTable, &PackedSaturation);
     Pack(ValueTable, &PackedValue);
+    for (int j = 0; j < PACKED_ENTRIES; ++j) {
+        const ColorRecord& record = ColorRecords[j & 255];
+        PackedRecords.index[j] = static_cast<uint8_t>(j);
+        PackedRecords.key[j] = 0;
+        PackedRecords.red[j] = record.red;
+        PackedRecords.green[j] = record.green;
+        PackedRecords.blue[j] = record.blue;
+    }
+    PackedRecords.run_end = 256;
 }
 
 void RgbToHsv(int8_t red, int8_t green, int8_t blue, int16_t* hue, int16_t* saturation, int16_t* value) {

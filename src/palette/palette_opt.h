@@ -37,6 +37,7 @@ struct PackedTable {
     int16_t run_end;  // the first entry from 1 whose key is 40 or more, 255 when none is
 };
 extern PackedTable PackedHue, PackedSaturation, PackedValue;
+extern PackedTable PackedRecords;  // ColorRecords in slot order, for a search of all 256
 // Rebuilds the packed tables from the search tables and ColorRecords. BuildColorRecords and
 // BuildEgaPalette call it; whatever else writes the records or tables must call it after.
 void PackColorTables();

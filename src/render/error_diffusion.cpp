@@ -9,6 +9,13 @@ uint16_t ColorCache[32768];
 
 namespace {
 
+// The run scans take whole runs at once; where the processor has wider vectors, they use them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_VECTORS
+#endif
+
 ErrorValue ErrorRowStore[2][ERROR_ROW_POSITIONS];
 
 // The span of positions ReduceCell wrote since a row was last cleared, so that advancing
@@ -95,7 +102,7 @@ uint8_t ClosestOfAll(int r, int g, int b, int count) {
 // without the factor 4 of SquareTable, so only those below 3000 can win; both parts are
 // capped at 4095 (12 bits: the red-and-green part never exceeds the distance), the place
 // takes the low 8 bits. -1 when no entry comes below 12000.
-int ClosestInRun(int r, int g, int b, const PackedTable* table, int first, int end) {
+WIDE_VECTORS int ClosestInRun(int r, int g, int b, const PackedTable* table, int first, int end) {
     const int length = end - first;
     if (length <= 0) return -1;
     const int16_t* const red = table->red + first;
@@ -113,6 +120,20 @@ int ClosestInRun(int r, int g, int b, const PackedTable* table, int first, int e
     }
     if ((least >> 20) * 4 >= 12000) return -1;
     return first + static_cast<int>(least & 0xFF);
+}
+
+// ClosestOfAll for the 256-colour search, on the packed records: the least (distance, slot).
+WIDE_VECTORS uint8_t ClosestOf256(int r, int g, int b) {
+    const PackedTable& records = PackedRecords;
+    uint32_t least = UINT32_MAX;
+    for (int k = 0; k < 256; ++k) {
+        const int16_t dr = static_cast<int16_t>(r - records.red[k]), dg = static_cast<int16_t>(g - records.green[k]),
+                      db = static_cast<int16_t>(b - records.blue[k]);
+        const uint32_t key = static_cast<uint32_t>(static_cast<uint16_t>(dr * dr + dg * dg + db * db)) << 8 |
+                             static_cast<uint32_t>(k);
+        least = key < least ? key : least;
+    }
+    return static_cast<uint8_t>(least);
 }
 
 }  // namespace
@@ -148,16 +169,15 @@ void ReduceCell(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos, 
         R = Clamp63(r), G = Clamp63(g), B = Clamp63(b);
     }
     if (n <= 0) return;
-    if (n > CELL_MEMO_ENTRIES) n = CELL_MEMO_ENTRIES;
 
     int tr = R, tg = G, tb = B;
     int sr = 0, sg = 0, sb = 0;
     int i = 0;
-    const uint32_t tag = static_cast<uint32_t>(R | G << 6 | B << 12 | n << 18 | 1 << 22);
+    const uint32_t tag = static_cast<uint32_t>(R | G << 6 | B << 12 | (n & 15) << 18 | 1 << 22);
     CellMemo& memo = CellMemos[(tag * 2654435761u) >> (32 - CELL_MEMO_BITS)];
     // Replays the cell the same colour got before for as long as the cache still gives the
     // same entries; from the first difference on, the entries are searched as usual.
-    if (memo.tag == tag) {
+    if (memo.tag == tag && n <= CELL_MEMO_ENTRIES) {
         for (; i < n; ++i) {
             const uint8_t c = memo.cell[i];
             if (ColorCache[ColorKey(tr, tg, tb)] != (0x8000 | c)) break;
@@ -189,8 +209,10 @@ void ReduceCell(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos, 
             tg = Clamp63((i + 2) * G - sg);
             tb = Clamp63((i + 2) * B - sb);
         }
-        memo.tag = tag;
-        std::memcpy(memo.cell, cell, static_cast<size_t>(n));
+        if (n <= CELL_MEMO_ENTRIES) {
+            memo.tag = tag;
+            std::memcpy(memo.cell, cell, static_cast<size_t>(n));
+        }
     }
     if (strength == 0) return;
     const int er = Quotient(n * R - sr, n) * strength, eg = Quotient(n * G - sg, n) * strength,
@@ -243,17 +265,17 @@ uint8_t NearestColor(uint8_t r, uint8_t g, uint8_t b, int count) {
         end = table->run_end;
     } else {
         table = &PackedHue;
-        int p = 128, s = 128;
-        while (table->key[p] != hue && s > 0) {
-            s /= 2;
-            if (table->key[p] < hue)
-                p += s;
-            else
-                p -= s;
+        // The halving search, stopped when the key at p equals the hue: p then stays put for
+        // the remaining steps, so all seven are taken without a branch on the keys.
+        int p = 128;
+        for (int s = 64; s > 0; s /= 2) {
+            const int key = table->key[p];
+            p += key == hue ? 0 : (key < hue ? s : -s);
         }
         first = (p - 47) & 255;
         end = first + 100;
     }
     const int found = ClosestInRun(r, g, b, table, first, end);
-    return found < 0 ? ClosestOfAll(r, g, b, count) : table->index[found];
+    if (found >= 0) return table->index[found];
+    return count == 256 ? ClosestOf256(r, g, b) : ClosestOfAll(r, g, b, count);
 }
