@@ -443,7 +443,8 @@ int EditField(char* text, int row, int column, int width, int mode, int key, int
             DrawEditCells(text, n, row, column, p, width);
             if (p < width - 1) ++p;
         }
-        // The cursor waits where the next key acts.
+        // Mended: placed after the key is handled, the cursor waits where the next key acts
+        // rather than one key behind.
         SetCursor(row, column + p);
         key = ReadEditKey(&key_is_ascii);
     }

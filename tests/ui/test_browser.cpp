@@ -129,6 +129,18 @@ TEST_F(BrowserTest, EditFieldEndingKeysAndDrawing) {
     EXPECT_EQ(ScreenText(2, 10, 6), "XCD   ");
     for (int c = 10; c < 14; ++c) EXPECT_EQ(ScreenAttr(2, c), 0x70);
     for (int i = 3; i < 6; ++i) EXPECT_EQ(text[i], 0);
+
+    // While the editor waits, the text cursor stands where the next key acts, not one key
+    // behind: after two typed keys on the field at column 10 it is on column 12.
+    KbdToggleInsert();
+    char typed[16] = "";
+    PushKeys({"a", "b", "Enter"});
+    Edit(typed, 9, 3);
+    EXPECT_EQ(Video.cursor_row, 2);
+    EXPECT_EQ(Video.cursor_col, 12);
+    PushKeys({"End", "Left", "Enter"});
+    Edit(typed, 9, 3);
+    EXPECT_EQ(Video.cursor_col, 11);
 }
 
 TEST_F(BrowserTest, FillListsFivePatternsInOrderAndAtMostOneHundred) {
