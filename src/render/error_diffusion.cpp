@@ -18,21 +18,18 @@ namespace {
 
 ErrorValue ErrorRowStore[2][ERROR_ROW_POSITIONS];
 
-// The span of positions ReduceCell wrote since a row was last cleared, so that advancing
-// (once per frame row) clears only that much however wide the rows are.
-struct DirtySpan {
+// The positions ReduceCell wrote since the rows were reset: advancing (once per frame row)
+// clears only that much of the row it recycles, however wide the rows are. A cell widens it
+// by its own two positions, clipped to the rows when cleared.
+struct WrittenSpan {
     int low = ERROR_ROW_POSITIONS, high = -1;
-    void Touch(int pos) {
-        if (pos < low) low = pos;
-        if (pos > high) high = pos;
-    }
 };
-DirtySpan CurrentDirty, NextDirty;
+WrittenSpan Written;
 
-void ClearSpan(ErrorValue* row, DirtySpan* span) {
-    if (span->high >= span->low)
-        std::memset(row + span->low, 0, sizeof(ErrorValue) * static_cast<size_t>(span->high - span->low + 1));
-    *span = DirtySpan{};
+void ClearWritten(ErrorValue* row) {
+    const int low = Written.low < 0 ? 0 : Written.low;
+    const int high = Written.high >= ERROR_ROW_POSITIONS ? ERROR_ROW_POSITIONS - 1 : Written.high;
+    if (high >= low) std::memset(row + low, 0, sizeof(ErrorValue) * static_cast<size_t>(high - low + 1));
 }
 
 bool InRow(int pos) { return pos >= 0 && pos < ERROR_ROW_POSITIONS; }
@@ -41,26 +38,12 @@ int Clamp63(int v) { return v < 0 ? 0 : (v > 63 ? 63 : v); }
 
 int ColorKey(int r, int g, int b) { return (r / 2) << 10 | (g / 2) << 5 | (b / 2); }
 
-// Truncating division by a cell size, spelled out so each divisor is a constant.
-int Quotient(int v, int n) {
-    switch (n) {
-        case 1: return v;
-        case 2: return v / 2;
-        case 3: return v / 3;
-        case 4: return v / 4;
-        case 5: return v / 5;
-        case 6: return v / 6;
-        case 7: return v / 7;
-        case 8: return v / 8;
-        default: return v / n;
-    }
-}
-
 // The cell each sampled colour and size got last, by a hash of both. A picture has few
 // distinct ones (a photograph some thousands in 60000 cells), and replaying one checks the
 // cache entries without waiting on each to find the next, which a search has to. Only a
 // hint: a replay stops where the cache answers differently.
-constexpr int CELL_MEMO_ENTRIES = 8;
+// Cells of one or two entries search no faster with it than without.
+constexpr int CELL_MEMO_ENTRIES = 8, CELL_MEMO_SMALLEST = 3;
 constexpr int CELL_MEMO_BITS = 12;
 struct CellMemo {
     uint32_t tag;  // R | G << 6 | B << 12 | n << 18, bit 22 set when used
@@ -143,19 +126,33 @@ ErrorValue* NextErrorRow = ErrorRowStore[1];
 
 void ResetErrorRows() {
     std::memset(ErrorRowStore, 0, sizeof ErrorRowStore);
-    CurrentDirty = NextDirty = DirtySpan{};
+    Written = WrittenSpan{};
 }
 
 void AdvanceErrorRows() {
-    ClearSpan(CurrentErrorRow, &CurrentDirty);
+    ClearWritten(CurrentErrorRow);
     ErrorValue* old_current = CurrentErrorRow;
     CurrentErrorRow = NextErrorRow;
     NextErrorRow = old_current;
-    CurrentDirty = NextDirty;
-    NextDirty = DirtySpan{};
 }
 
-void ReduceCell(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos, int spread, int count) {
+namespace {
+
+// One palette entry of the cell: the cached answer for the target, else a search.
+uint8_t EntryFor(int tr, int tg, int tb, int count) {
+    uint16_t& cached = ColorCache[ColorKey(tr, tg, tb)];
+    if (cached & 0x8000) return static_cast<uint8_t>(cached);
+    const uint8_t index =
+        NearestColor(static_cast<uint8_t>(tr), static_cast<uint8_t>(tg), static_cast<uint8_t>(tb), count);
+    cached = static_cast<uint16_t>(0x8000 | index);
+    return index;
+}
+
+// ReduceCell for cells of N entries (0: any n), so that the loops unroll and the residual's
+// division is by a constant.
+template <int N>
+void ReduceCellOf(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos, int spread, int count) {
+    const int size = N != 0 ? N : n;
     const int strength = Settings.diffusion_adjustment;
     int R, G, B;
     if (strength != 0 && InRow(pos)) {
@@ -168,66 +165,68 @@ void ReduceCell(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos, 
         // whatever a caller passes.
         R = Clamp63(r), G = Clamp63(g), B = Clamp63(b);
     }
-    if (n <= 0) return;
+    if (size <= 0) return;
 
     int tr = R, tg = G, tb = B;
     int sr = 0, sg = 0, sb = 0;
+    auto add = [&](int i, uint8_t c) {
+        cell[i] = c;
+        const ColorRecord& rec = ColorRecords[c];
+        sr += rec.red;
+        sg += rec.green;
+        sb += rec.blue;
+        tr = Clamp63((i + 2) * R - sr);
+        tg = Clamp63((i + 2) * G - sg);
+        tb = Clamp63((i + 2) * B - sb);
+    };
     int i = 0;
-    const uint32_t tag = static_cast<uint32_t>(R | G << 6 | B << 12 | (n & 15) << 18 | 1 << 22);
-    CellMemo& memo = CellMemos[(tag * 2654435761u) >> (32 - CELL_MEMO_BITS)];
-    // Replays the cell the same colour got before for as long as the cache still gives the
-    // same entries; from the first difference on, the entries are searched as usual.
-    if (memo.tag == tag && n <= CELL_MEMO_ENTRIES) {
-        for (; i < n; ++i) {
-            const uint8_t c = memo.cell[i];
-            if (ColorCache[ColorKey(tr, tg, tb)] != (0x8000 | c)) break;
-            cell[i] = c;
-            const ColorRecord& rec = ColorRecords[c];
-            sr += rec.red;
-            sg += rec.green;
-            sb += rec.blue;
-            tr = Clamp63((i + 2) * R - sr);
-            tg = Clamp63((i + 2) * G - sg);
-            tb = Clamp63((i + 2) * B - sb);
-        }
-    }
-    if (i < n) {
-        for (; i < n; ++i) {
-            uint16_t& cached = ColorCache[ColorKey(tr, tg, tb)];
-            if (cached & 0x8000) {
-                cell[i] = static_cast<uint8_t>(cached);
-            } else {
-                cell[i] = NearestColor(static_cast<uint8_t>(tr), static_cast<uint8_t>(tg), static_cast<uint8_t>(tb),
-                                       count);
-                cached = static_cast<uint16_t>(0x8000 | cell[i]);
+    const bool memo_used = size >= CELL_MEMO_SMALLEST && size <= CELL_MEMO_ENTRIES;
+    if (memo_used) {
+        const uint32_t tag = static_cast<uint32_t>(R | G << 6 | B << 12 | size << 18 | 1 << 22);
+        CellMemo& memo = CellMemos[(tag * 2654435761u) >> (32 - CELL_MEMO_BITS)];
+        // Replays the cell the same colour got before for as long as the cache still gives
+        // the same entries; from the first difference on, the entries are searched as usual.
+        if (memo.tag == tag) {
+            for (; i < size; ++i) {
+                const uint8_t c = memo.cell[i];
+                if (ColorCache[ColorKey(tr, tg, tb)] != (0x8000 | c)) break;
+                add(i, c);
             }
-            const ColorRecord& rec = ColorRecords[cell[i]];
-            sr += rec.red;
-            sg += rec.green;
-            sb += rec.blue;
-            tr = Clamp63((i + 2) * R - sr);
-            tg = Clamp63((i + 2) * G - sg);
-            tb = Clamp63((i + 2) * B - sb);
         }
-        if (n <= CELL_MEMO_ENTRIES) {
+        if (i < size) {
+            for (; i < size; ++i) add(i, EntryFor(tr, tg, tb, count));
             memo.tag = tag;
-            std::memcpy(memo.cell, cell, static_cast<size_t>(n));
+            std::memcpy(memo.cell, cell, static_cast<size_t>(size));
         }
+    } else {
+        for (; i < size; ++i) add(i, EntryFor(tr, tg, tb, count));
     }
     if (strength == 0) return;
-    const int er = Quotient(n * R - sr, n) * strength, eg = Quotient(n * G - sg, n) * strength,
-              eb = Quotient(n * B - sb, n) * strength;
+    const int er = (size * R - sr) / size * strength, eg = (size * G - sg) / size * strength,
+              eb = (size * B - sb) / size * strength;
     const int hr = er / 2, hg = eg / 2, hb = eb / 2;
     const int right = pos + spread;
     if (InRow(right)) {
         AddError(CurrentErrorRow, right, hr, hg, hb);
-        CurrentDirty.Touch(right);
         AddError(NextErrorRow, right, er, eg, eb);
-        NextDirty.Touch(right);
     }
-    if (InRow(pos)) {
-        AddError(NextErrorRow, pos, hr, hg, hb);
-        NextDirty.Touch(pos);
+    if (InRow(pos)) AddError(NextErrorRow, pos, hr, hg, hb);
+    const int low = pos < right ? pos : right, high = pos < right ? right : pos;
+    if (low < Written.low) Written.low = low;
+    if (high > Written.high) Written.high = high;
+}
+
+}  // namespace
+
+void ReduceCell(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos, int spread, int count) {
+    switch (n) {
+        case 1: return ReduceCellOf<1>(r, g, b, cell, n, pos, spread, count);
+        case 2: return ReduceCellOf<2>(r, g, b, cell, n, pos, spread, count);
+        case 3: return ReduceCellOf<3>(r, g, b, cell, n, pos, spread, count);
+        case 4: return ReduceCellOf<4>(r, g, b, cell, n, pos, spread, count);
+        case 6: return ReduceCellOf<6>(r, g, b, cell, n, pos, spread, count);
+        case 8: return ReduceCellOf<8>(r, g, b, cell, n, pos, spread, count);
+        default: return ReduceCellOf<0>(r, g, b, cell, n, pos, spread, count);
     }
 }
 

@@ -458,7 +458,7 @@ TEST_F(ErrorDiffusionTest, RepeatedCellsReduceAsThePlainOnes) {
     PlainReducer plain;
     std::vector<uint8_t> colours(3 * 300);
     for (auto& c : colours) c = static_cast<uint8_t>(rng() % 64);
-    const int sizes[6] = {1, 2, 3, 4, 6, 8};
+    const int sizes[8] = {1, 2, 3, 4, 6, 8, 5, 7};
     for (int round = 0; round < 12; ++round) {
         const int count = round % 3 == 2 ? 16 : 256;
         Settings.diffusion_adjustment = static_cast<int16_t>(round % 4 == 0 ? 0 : 3 * round % 11);
@@ -479,7 +479,7 @@ TEST_F(ErrorDiffusionTest, RepeatedCellsReduceAsThePlainOnes) {
             plain.Advance();
             for (int pos = 0; pos < 600; pos += 2) {
                 const uint8_t* c = &colours[3 * (rng() % 300)];
-                const int n = sizes[(pos / 2 + row) % 6];
+                const int n = sizes[(pos / 2 + row) % 8];
                 uint8_t cell[8], expected[8];
                 ReduceCell(c[0], c[1], c[2], cell, n, pos, 2, count);
                 plain.Reduce(c[0], c[1], c[2], expected, n, pos, 2, count);
