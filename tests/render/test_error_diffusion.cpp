@@ -190,6 +190,16 @@ TEST_F(ErrorDiffusionTest, SamplesAbove63CountAs63) {
     EXPECT_EQ(NearestColor(255, 255, 255, 16), 15);
 }
 
+TEST_F(ErrorDiffusionTest, TheErrorIsAddedBeforeTheClamp) {
+    Settings.diffusion_adjustment = 1;
+    for (int i = 0; i < 16; ++i) SetRecord(i, static_cast<uint8_t>(4 * i), 0, 0);
+    CurrentErrorRow[9].red = -128;  // -4
+    uint8_t cell[1];
+    ReduceCell(66, 0, 0, cell, 1, 9, 1, 16);  // 66 - 4 = 62, not 63 - 4
+    EXPECT_EQ(cell[0], 15);
+    EXPECT_EQ(NextErrorRow[10].red, 2);  // 62 - 60
+}
+
 TEST_F(ErrorDiffusionTest, TheCacheAnswersForTheWholeRendering) {
     BlackAndWhite();
     uint8_t cell[1];
