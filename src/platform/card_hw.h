@@ -29,6 +29,7 @@ bool CardIsLive();         // control bits 2-3 = binary 10
 void CardDigitise();
 // The camera delivers PAL video (more lines than the 200 of NTSC): set from the /P switch.
 void CardSetPalInput(bool pal);
+bool CardPalInput();
 struct CardPortWrite { uint16_t port; uint8_t value; };
 size_t CardPortLogSize();
 CardPortWrite CardPortLogAt(size_t i);

@@ -114,6 +114,7 @@ uint16_t TestSignal(int x, int line, uint32_t tick) {
 }  // namespace
 
 void CardSetPalInput(bool pal) { pal_input = pal; }
+bool CardPalInput() { return pal_input; }
 
 void CardDigitise() {
     if (!CardIsLive()) return;

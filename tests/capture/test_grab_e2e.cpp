@@ -111,3 +111,18 @@ TEST(GrabEndToEnd, WithoutACameraTheTestSignalMovesUntilTheGrab) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrabEndToEnd, PalVideoFillsTheWholeMemoryAndTheMonitorShowsItAll) {
+    TempDir t;
+    ViroRun r = RunViro({"/P"}, t.path,
+                        {{"VIRO_VIDEO", ""}, {"VIRO_MOUSE", "1"}, {"VIRO_DUMP", t.path},
+                         {"VIRO_KEYS", "click:22,59 wait:2 R dump:pal"}});
+    ASSERT_EQ(r.status, 3) << r.err;
+    std::string info;
+    ASSERT_EQ(RunCommand("/usr/bin/identify -format %wx%h '" + t.File("pal.card.png") + "'", &info), 0);
+    EXPECT_EQ(info, "256x256");
+}
+
+}  // namespace

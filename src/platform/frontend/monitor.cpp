@@ -121,9 +121,12 @@ uint32_t Rgb15ToPixel(uint16_t v) {
     return widen((v >> 10) & 31) << 16 | widen((v >> 5) & 31) << 8 | widen(v & 31);
 }
 
+int CardMonitorLines() { return CardPalInput() ? CARD_FRAME_H : 200; }
+
 void RenderCardMonitor(uint32_t* px, int pitch) {
-    for (int y = 0; y < CARD_MONITOR_LINES; ++y) {
-        const uint16_t* row = Card.frame[CARD_MONITOR_LINES - 1 - y];
+    const int lines = CardMonitorLines();
+    for (int y = 0; y < lines; ++y) {
+        const uint16_t* row = Card.frame[lines - 1 - y];
         uint32_t* line = px + static_cast<long>(y) * pitch;
         for (int x = 0; x < CARD_MONITOR_W; ++x) line[x] = Rgb15ToPixel(row[x]);
     }

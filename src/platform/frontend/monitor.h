@@ -7,7 +7,8 @@
 constexpr int TEXT_PIXEL_W = 640;  // 80 cells of 8 pixels
 constexpr int TEXT_PIXEL_H = 400;  // 25 cells of 16 lines
 constexpr int CARD_MONITOR_W = 256;
-constexpr int CARD_MONITOR_LINES = 200;  // the frame lines an NTSC monitor shows
+// The frame lines the card's monitor shows: 200 with NTSC video, all 256 with PAL.
+int CardMonitorLines();
 
 // The picture's extents: 640 x 400 in text mode, the raster's extents in graphics modes.
 void MonitorExtents(int* width, int* height);
@@ -16,7 +17,7 @@ void MonitorExtents(int* width, int* height);
 void RenderMonitor(uint32_t* px, int pitch, bool cursor_on);
 // Draws the 80 x 25 text cells (TEXT_PIXEL_W x TEXT_PIXEL_H) whatever the mode.
 void RenderTextCells(uint32_t* px, int pitch, bool cursor_on);
-// Draws the card's monitor (CARD_MONITOR_W x CARD_MONITOR_LINES): frame row 0 is the bottom
+// Draws the card's monitor (CARD_MONITOR_W x CardMonitorLines()): frame row 0 is the bottom
 // line, as the card keeps the picture bottom row first.
 void RenderCardMonitor(uint32_t* px, int pitch);
 // The 8-bit colour of an Rgb15 frame word (bit 15 is not colour).

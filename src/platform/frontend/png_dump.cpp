@@ -76,9 +76,9 @@ bool WriteScreenPng(const char* path) {
 }
 
 bool WriteCardPng(const char* path) {
-    std::vector<uint32_t> px(static_cast<size_t>(CARD_MONITOR_W) * CARD_MONITOR_LINES);
+    std::vector<uint32_t> px(static_cast<size_t>(CARD_MONITOR_W) * CardMonitorLines());
     RenderCardMonitor(px.data(), CARD_MONITOR_W);
-    return WritePng(path, px, CARD_MONITOR_W, CARD_MONITOR_LINES);
+    return WritePng(path, px, CARD_MONITOR_W, CardMonitorLines());
 }
 
 void RenderTextScreen(unsigned char* rgb, bool cursor_on) {

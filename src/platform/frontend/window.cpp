@@ -445,7 +445,7 @@ void DrawCard(uint64_t now) {
     if (Hidden(card)) return;
     if (!card.dirty && Card.generation == drawn_card_generation) return;
     if (!Due(card, now)) return;
-    Present(card, CARD_MONITOR_W, CARD_MONITOR_LINES, [](uint32_t* px, int pitch) { RenderCardMonitor(px, pitch); });
+    Present(card, CARD_MONITOR_W, CardMonitorLines(), [](uint32_t* px, int pitch) { RenderCardMonitor(px, pitch); });
     card.last_frame_ms = now ? now : 1;
     drawn_card_generation = Card.generation;
 }
@@ -486,7 +486,7 @@ void Mickeys(const Monitor& m, int x, int y) {
     ToPixels(m, x, y, &px, &py);
     const bool on_card = &m == &card;
     double sx = (on_card ? CARD_MONITOR_W : 640.0) / m.picture.w;
-    double sy = (on_card ? CARD_MONITOR_LINES : 400.0) / m.picture.h;
+    double sy = (on_card ? CardMonitorLines() : 400.0) / m.picture.h;
     long mx = static_cast<long>(std::floor(px * sx)), my = static_cast<long>(std::floor(py * sy));
     if (mickey_window == m.id && (mx != mickey_x || my != mickey_y))
         MouseHwMickeys(static_cast<int>(mx - mickey_x), static_cast<int>(my - mickey_y));
