@@ -163,16 +163,19 @@ void GifFinishImage(GifEncoder* e) {
 }
 
 int SaveGif(const char* name) {
+    // Mode 4's row loop ends with the cursor at row -1: the region starts at row 0 at the earliest.
+    const int top = RenderCursor.row < 0 ? 0 : RenderCursor.row;
+    const int width = RenderCursor.x < 0 ? 0 : RenderCursor.x;
+    const int height = Screen.max_y - top + 1 < 0 ? 0 : Screen.max_y - top + 1;
+    // Nothing drawn yet (a save request before the first cell): no decoder reads a GIF of no
+    // pixels, so none is written and the caller hears of the failure.
+    if (width == 0 || height == 0) return -1;
     if (OutputWouldReplacePicture(name)) return -1;
     std::FILE* f = DosFopen(name, "wb");
     if (!f) return -1;
 
     const int mode = Settings.display_mode;
     const GifModeFormat& fmt = GIF_FORMATS[mode >= 0 && mode < DISPLAY_MODES ? mode : 5];
-    // Mode 4's row loop ends with the cursor at row -1: the region starts at row 0 at the earliest.
-    const int top = RenderCursor.row < 0 ? 0 : RenderCursor.row;
-    const int width = RenderCursor.x < 0 ? 0 : RenderCursor.x;
-    const int height = Screen.max_y - top + 1 < 0 ? 0 : Screen.max_y - top + 1;
 
     std::fwrite("GIF87a", 1, 6, f);
     Put16(f, width);
@@ -214,6 +217,8 @@ int SaveGif(const char* name) {
             GifAddPixel(&Encoder, static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y))));
     GifFinishImage(&Encoder);
     std::fputc(';', f);
-    std::fclose(f);
-    return 0;
+    // A file cut short (a full disk) is a failure, not a saved picture.
+    bool written = !std::ferror(f);
+    if (std::fclose(f) != 0) written = false;
+    return written ? 0 : -1;
 }

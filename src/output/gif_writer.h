@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-int SaveGif(const char* name);  // 0, or non-zero on failure
+int SaveGif(const char* name);  // 0; non-zero when nothing was written or the file is cut short
 
 // The variable-length-code LZW encoder of the writer, usable on any pixel stream.
 constexpr int GIF_TABLE_SLOTS = 5003;  // a prime: open addressing with a growing probe step

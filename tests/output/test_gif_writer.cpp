@@ -2,7 +2,10 @@
 // screen of every display mode read by ImageMagick, netpbm and PIL.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <random>
 
@@ -149,6 +152,14 @@ TEST(GifEncoder, RoundTripsEveryKindOfStream) {
         for (size_t i = 0; i + 1 < t.blocks.size(); ++i)
             EXPECT_TRUE(t.blocks[i] == 254 || t.blocks[i] == 255) << "block " << i << ": " << t.blocks[i];
     }
+}
+
+TEST(GifEncoder, ASmallStreamGivesTheCodesWorkedByHand) {
+    // 0 0 0 0 1 1 at size 2: clear 4, then 0, 6 ("00"), 0 at 3 bits; assigning code 8 widens
+    // to 4 bits before 1, 1 and the end code 5. Packed least significant bit first.
+    EXPECT_EQ(Encode(2, {0, 0, 0, 0, 1, 1}), std::string("\x02\x03\x84\x11\x51\x00", 6));
+    // One pixel: clear, 0, end at 3 bits.
+    EXPECT_EQ(Encode(2, {0}), std::string("\x02\x02\x44\x01\x00", 5));
 }
 
 TEST(GifEncoder, MinimumCodeSizes) {
@@ -346,6 +357,20 @@ TEST(SaveGif, RegionStartsAtTheCursorRowAndNeverAboveTheScreen) {
             for (int x = 0; x < c.width; ++x)
                 ASSERT_EQ(t.pixels[static_cast<size_t>(y) * c.width + x], VideoGetPixel(x, c.first_row + y));
     }
+    // A save before the first cell was drawn: a GIF of no pixels, which no decoder reads, is
+    // not written, and the caller hears of it.
+    RenderCursor.x = 0;
+    RenderCursor.row = 349;
+    EXPECT_NE(SaveGif("NONE.GIF"), 0);
+    EXPECT_FALSE(std::ifstream(dir.File("NONE.GIF")).good());
+}
+
+TEST(SaveGif, AFileCutShortByAFullDiskIsAFailure) {
+    InTempDir dir;
+    SetPalettes();
+    PaintScreen(9, 0, Pattern);
+    ASSERT_EQ(symlink("/dev/full", dir.File("FULL.GIF").c_str()), 0);
+    EXPECT_NE(SaveGif("FULL.GIF"), 0);
 }
 
 TEST(SaveGif, NeverReplacesThePictureAndReportsAFileItCannotCreate) {
