@@ -88,6 +88,11 @@ void CgaCell(int n, uint8_t r, uint8_t g, uint8_t b, uint8_t* cell) {
 }
 
 void WriteCell(int16_t* cursor_x, int16_t row, const uint8_t* cell, int type) {
+    if (type == 1) {  // the single pixel of mode 5 and of every tail
+        WritePixel(*cursor_x, row, PixelValueMap[cell[0]]);
+        *cursor_x = static_cast<int16_t>(*cursor_x + 1);
+        return;
+    }
     const CellLayout* layout = LayoutOf(type);
     if (!layout) return;
     // Cells that start above the screen put no pixel on it; any arrangement will do there.
