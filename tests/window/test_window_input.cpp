@@ -272,6 +272,22 @@ TEST_F(WindowInputTest, TheCardsMonitorOpensWithTheCardAndCountsMickeysInFrameUn
     EXPECT_FALSE(QuitRequested());
 }
 
+TEST_F(WindowInputTest, LeavingTheMonitorIsNoMotionOnIt) {
+    // The pointer jumps off the window (SDL reports an edge pixel then) and back: the
+    // driver counts nothing, so a cross-hair on the card's monitor does not leap.
+    x->Run("/usr/bin/xdotool mousemove --window " + id + " 600 240");
+    Pump(100);
+    int16_t bx = 0, cx = 0, dx = 0;
+    Mouse(11, &bx, &cx, &dx);
+    x->Run("/usr/bin/xdotool mousemove 1010 20");
+    Pump(100);
+    x->Run("/usr/bin/xdotool mousemove --window " + id + " 600 240");
+    Pump(100);
+    Mouse(11, &bx, &cx, &dx);
+    EXPECT_EQ(cx, 0);
+    EXPECT_EQ(dx, 0);
+}
+
 TEST_F(WindowInputTest, FramesAreDrawnOnlyOnChangeAndAtMostAbout60ASecond) {
     TextSetCursorShape(0x20, 0);  // no blinking cursor
     Pump(100);

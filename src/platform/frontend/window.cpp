@@ -481,7 +481,23 @@ void MoveTo(int x, int y) {
 // across and 16 per 8 pixels down; over the card's monitor one mickey per frame unit, so
 // the markers drawn there follow the pointer. Counted from positions, so that no fraction
 // is lost between events; entering a window or resizing it starts afresh.
+// SDL reports the pointer leaving a window as a motion to the nearest edge pixel. The
+// pointer is beyond it by then: that jump is no motion the mouse made on this monitor.
+bool LeftThroughEdge(const Monitor& m, int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(m.window, &w, &h);
+    if (x > 0 && y > 0 && x < w - 1 && y < h - 1) return false;
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(m.window, &wx, &wy);
+    return gx < wx || gy < wy || gx >= wx + w || gy >= wy + h;
+}
+
 void Mickeys(const Monitor& m, int x, int y) {
+    if (LeftThroughEdge(m, x, y)) {
+        mickey_window = 0;
+        return;
+    }
     double px, py;
     ToPixels(m, x, y, &px, &py);
     const bool on_card = &m == &card;
@@ -530,7 +546,9 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
             }
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST: Button(false); break;  // a release outside is still a release
-        case SDL_WINDOWEVENT_LEAVE: mickey_window = 0; break;
+        case SDL_WINDOWEVENT_LEAVE:
+            if (mickey_window == m->id) mickey_window = 0;
+            break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             mickey_window = 0;  // a new scale: count afresh
             [[fallthrough]];
@@ -598,6 +616,10 @@ bool StartSdlVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // X's own implicit grab already brings a drag's release home; SDL's extra capture makes
+    // every click cross into the card's window and back, and those crossings were counted
+    // as motion (the crop's cross-hair jumped after the click that started it).
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "VIRO");
     desktop_libraries_loaded = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
