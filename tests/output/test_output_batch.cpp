@@ -1,9 +1,11 @@
 // Batch runs end to end: the same picture written as PIK, PCX and GIF in every display mode.
 // The PIK is the screen dump; the GIF must hold exactly its pixel values over the picture
 // region, and the PCX must show exactly its colours, as ImageMagick, netpbm and PIL read them.
+// And GO's files against what the monitor itself shows (the harness's dump).
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 
 #include "output/output_fixture.h"
 
@@ -162,4 +164,53 @@ TEST(BatchOutput, FilesAreNamedAfterThePictureAndNeverReplaceIt) {
     ViroRun pik = RunViro({"SHOT.GIF", "M6"}, dir.path);
     EXPECT_EQ(pik.status, 0);
     EXPECT_EQ(ReadFileBytes(dir.File("SHOT.pik")).size(), 787u + 4 * (7 + 64000));
+}
+
+TEST(GoOutput, GifAndPcxHoldWhatTheMonitorShows) {
+    TempDir dir;
+    ASSERT_EQ(RunCommand("/usr/bin/convert -seed 5 -size 280x190 plasma:fractal -depth 8 -type TrueColor 'tga:" +
+                         dir.File("PIC.ICB") + "'"),
+              0);
+    struct Case {
+        int mode;  // display mode
+        bool table_is_screen;  // the GIF's colour table holds the shown colours (not EGA's ColorRecords)
+    };
+    for (const Case c : {Case{0, true}, Case{4, false}, Case{5, true}, Case{9, true}})
+        for (int format : {2, 3}) {
+            const std::string what = "display mode " + std::to_string(c.mode) + (format == 2 ? " PCX" : " GIF");
+            SCOPED_TRACE(what);
+            WriteFileBytes(dir.File("VIRO.PRM"), "Default Parameters B0.0 D10 E1 F" + std::to_string(format) + " M" +
+                                                     std::to_string(c.mode + 1) + " O" + dir.path + "/ o1 P" +
+                                                     dir.path + "/ p1 Z1");
+            // Select the picture, GO, look at the monitor, save with S, EXIT.
+            ViroRun r = RunViro({"/F"}, dir.path,
+                                {{"VIRO_MOUSE", "1"}, {"VIRO_DUMP", dir.path},
+                                 {"VIRO_KEYS", "click:8,8 click:22,69 dump:shown S click:24,70"}});
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            Decoded shown;
+            ASSERT_TRUE(Decode(Decoder::ImageMagick, dir.File("shown.png"), &shown));
+            const std::string file = dir.File(format == 2 ? "PIC.pcx" : "PIC.GIF");
+            for (Decoder d : ALL_DECODERS) {
+                SCOPED_TRACE(DecoderName(d));
+                Decoded out;
+                bool decoded = Decode(d, file, &out);
+                if (!decoded && d == Decoder::Pil && format == 2 && c.mode == 0) continue;  // PIL reads no 2-bit PCX
+                ASSERT_TRUE(decoded);
+                ASSERT_GT(out.width, 0);
+                ASSERT_LE(out.width, shown.width);
+                ASSERT_LE(out.height, shown.height);
+                const int top = shown.height - out.height;  // the picture ends at the bottom row
+                std::map<std::vector<uint8_t>, std::vector<uint8_t>> colour_of;  // file colour -> shown
+                size_t bad = 0;
+                for (int y = 0; y < out.height; ++y)
+                    for (int x = 0; x < out.width; ++x) {
+                        const uint8_t* got = &out.rgb[3 * (static_cast<size_t>(y) * out.width + x)];
+                        const uint8_t* want = &shown.rgb[3 * (static_cast<size_t>(top + y) * shown.width + x)];
+                        std::vector<uint8_t> g(got, got + 3), w(want, want + 3);
+                        if (format == 2 || c.table_is_screen) bad += g != w;
+                        else bad += colour_of.emplace(g, w).first->second != w;  // one shown colour per entry
+                    }
+                EXPECT_EQ(bad, 0u);
+            }
+        }
 }
