@@ -57,7 +57,7 @@ int SetUpRle(int file, int bytes_per_pixel) {
     // A depth of 0 makes pixels of no bytes: packets are still read, nothing is written.
     Rle.bytes_per_pixel = bytes_per_pixel < 0 ? 0 : bytes_per_pixel > MAX_PIXEL_BYTES ? MAX_PIXEL_BYTES : bytes_per_pixel;
     Rle.end = Rle.buffer + Rle.size;
-    Rle.cursor = Rle.end + 1;
+    Rle.cursor = Rle.end;  // forces a refill before the first byte
     Rle.packet_left = 0;
     Rle.packet_is_run = false;
     Rle.input_ended = false;
@@ -68,9 +68,10 @@ void DecodeRle(uint8_t* out, int n) {
     if (!Rle.allocated) return;
     const int bpp = Rle.bytes_per_pixel;
     while (n > 0) {
-        if (Rle.cursor >= Rle.end) Refill();
+        // Input is fetched only when a byte is taken: a run that goes on past the last byte
+        // of the file is not mistaken for the end of the data.
         if (Rle.packet_left == 0) {
-            uint8_t h = *Rle.cursor++;
+            uint8_t h = NextByte();
             Rle.packet_is_run = (h & 0x80) != 0;
             Rle.packet_left = (h & 0x7F) + 1;
             if (Rle.packet_is_run) {

@@ -41,9 +41,14 @@ void CloseHandle(int* handle) {
 }
 
 // The name the file reader opens: ".TGA" appended when there is no dot anywhere in it.
-void ReaderName(const char* path, char* out) {
-    CopyText(out, path, PATHLENGTH + 1);
-    if (!std::strchr(out, '.')) std::strcat(out, ".TGA");
+// A path longer than PicturePath holds is refused: cut short, it would name another file.
+constexpr size_t READER_NAME_BYTES = sizeof PicturePath + 4;
+bool ReaderName(const char* path, char* out) {
+    const size_t n = std::strlen(path);
+    if (n >= sizeof PicturePath) return false;
+    std::memcpy(out, path, n + 1);
+    if (!std::strchr(out, '.')) std::memcpy(out + n, ".TGA", 5);
+    return true;
 }
 
 bool FitsFrame(const TargaHeader& h) {
@@ -99,10 +104,9 @@ int ClosePicture() {
 
 int ProbePicture(const char* path) {
     // The probe reads the file the reader will open, ".TGA" rule included.
-    char name[PATHLENGTH + 1 + 4];
-    ReaderName(path, name);
+    char name[READER_NAME_BYTES];
     int handle = -1;
-    if (ReadTargaHeader(name, &handle, &ProbeHeader) == -1) {
+    if (!ReaderName(path, name) || ReadTargaHeader(name, &handle, &ProbeHeader) == -1) {
         CloseHandle(&handle);
         return -2;
     }
@@ -130,8 +134,8 @@ int OpenTargaReader() {
     p.rle = OFF;
     if (PictureOpen) ClosePicture();
 
-    char name[PATHLENGTH + 1 + 4];
-    ReaderName(PicturePath, name);
+    char name[READER_NAME_BYTES];
+    if (!ReaderName(PicturePath, name)) return -1;
     TargaHeader& h = p.header;
     if (ReadTargaHeader(name, &p.file, &h) == -1) return -1;
     if (CheckTargaHeader(h) == -1) {
@@ -216,13 +220,13 @@ int OpenPicture(const char* path) {
     int result;
     if (r != 0) {
         // The loader gets the file the probe read, ".TGA" rule included.
-        char name[PATHLENGTH + 1 + 4];
-        ReaderName(path, name);
+        char name[READER_NAME_BYTES];
+        ReaderName(path, name);  // fits: the probe read it
         FillFrame(0);
         if (LoadBoardFile(name) != 0) return -1;
         result = 0;
     } else {
-        CopyText(PicturePath, path, PATHLENGTH + 1);
+        CopyText(PicturePath, path, sizeof PicturePath);
         result = OpenTargaReader();
         PictureRect.left = 0;
         PictureRect.top = 0;

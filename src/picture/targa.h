@@ -39,7 +39,7 @@ extern Rect FrameRect;            // the capture card's frame window
 extern int16_t PictureOpen;       // flag
 extern int16_t PreviewMode;       // flag
 extern int16_t PictureInBoard;    // flag; starts on
-extern char PicturePath[PATHLENGTH + 1 + 4];  // room for ".TGA"
+extern char PicturePath[PATHLENGTH + 1 + 4];  // the file reader's picture; longer paths are refused
 
 int OpenPicture(const char* path);   // 0, -1, -2, -3
 int ProbePicture(const char* path);  // -2, -3, card_enabled, 0

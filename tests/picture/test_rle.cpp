@@ -130,6 +130,29 @@ TEST_F(Decompression, WorkFileEndsWithTheCompressedData) {
     FetchPixel(5, 3);
 }
 
+// Compressed data that ends exactly with an input buffer, its last run going on over several
+// row pairs: every row still reaches the work file.
+TEST_F(Decompression, RunPastTheLastByteOfTheFileKeepsItsRows) {
+    const int width = 16, height = 515;
+    std::string data;
+    for (int p = 0; p < 63; ++p) {
+        data += '\x7F';
+        for (int i = 0; i < 128; ++i) data += char((p + i) & 0x7F);
+    }
+    data += char(61);  // raw of 62 pixels: the data so far ends at byte 8190
+    data.append(62, '\x20');
+    data += "\xF1\xC8";  // a run of 114 pixels, its value the buffer's last byte
+    ASSERT_EQ(data.size(), 8192u);
+    ASSERT_EQ(63 * 128 + 62 + 114, width * height);
+    WriteBytes("run.tga", TargaHeaderBytes(Spec(11, 8), width, height, 0, 0) + data);
+    ASSERT_EQ(OpenPicture("run.tga"), 0);
+    EXPECT_EQ(ReadFileBytes(dir_.File("viro.bak")).size(), 2u * width * ((height + 1) / 2));
+    const uint16_t run = Rgb15Of(0xC8, 0xC8, 0xC8);
+    EXPECT_EQ(FetchPixel(15, 514), run);
+    EXPECT_EQ(FetchPixel(0, 509), run);
+    EXPECT_EQ(FetchPixel(13, 507), Rgb15Of(0x20, 0x20, 0x20));
+}
+
 // Without a message window no work file is made and the open fails with -2.
 TEST_F(Decompression, NoMessageWindow) {
     int held[8];

@@ -123,6 +123,32 @@ TEST_F(TargaReader, TgaExtensionRule) {
     EXPECT_EQ(OpenPicture("dir.x/PIC.TGA"), 0);
 }
 
+// Every path that PicturePath holds opens as it is; a longer one is refused rather than cut
+// short into the name of another file.
+TEST_F(TargaReader, LongPathsAreNeverCutShort) {
+    const size_t most = sizeof PicturePath - 1;
+    RgbImage image = FewColorImage(4, 2, 1);
+    RgbImage other = image;
+    other.rgb.assign(other.rgb.size(), 0x40);
+    const std::string dotted = std::string(most - 4, 'p') + ".tga";
+    const std::string dotless = std::string(most, 'q');
+    Write(dotted, Spec(2, 24), image);
+    Write(dotless + ".TGA", Spec(2, 24), image);
+    Write(dotted.substr(0, PATHLENGTH), Spec(2, 24), other);  // what a cut would open
+    const uint16_t want = Rgb15Of(image.At(0, 0)[0], image.At(0, 0)[1], image.At(0, 0)[2]);
+    for (const std::string& name : {dotted, dotless}) {
+        ASSERT_EQ(OpenPicture(name.c_str()), 0) << name.size();
+        EXPECT_EQ(FetchPixel(0, 0), want) << name.size();
+        EXPECT_STREQ(PicturePath, name.c_str());
+    }
+    const std::string too_long = std::string(most - 3, 'p') + ".tga";
+    Write(too_long, Spec(2, 24), image);
+    EXPECT_EQ(OpenPicture(too_long.c_str()), -1);
+    EXPECT_EQ(ProbePicture(too_long.c_str()), -2);
+    Settings.card_enabled = ON;
+    EXPECT_EQ(OpenPicture(too_long.c_str()), -1);
+}
+
 // A colour map is kept at slot color_map_first; one too large for the lookup gets the gray ramp;
 // one that would run past the map buffer is kept only as far as it fits.
 TEST_F(TargaReader, ColorMaps) {
