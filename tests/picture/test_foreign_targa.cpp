@@ -71,6 +71,16 @@ const ToolCase kTools[] = {
     {"netpbm_type1_map16", "pamtotga -cmap16 -norle {in} > {out}", kNetpbmDecode, false, 1},
     {"netpbm_type9_map16", "pamtotga -cmap16 {in} > {out}", kNetpbmDecode, false, 9},
     {"ppmtotga_type10", "ppmtotga -rgb {in} > {out}", kNetpbmDecode, false, 10},
+    // With an alpha channel both write 32-bit pixels; the colour is the same.
+    {"magick_type2_alpha", "/usr/bin/convert {in} -alpha set -channel A -fx i/w +channel {out}", kMagickDecode,
+     false, 2},
+    {"magick_type10_alpha", "/usr/bin/convert {in} -alpha set -channel A -fx i/w +channel -compress RLE {out}",
+     kMagickDecode, false, 10},
+    {"netpbm_type2_alpha",
+     "/usr/bin/convert {in} -alpha set -channel A -fx j/h +channel -depth 8 pam:- | pamtotga -norle > {out}",
+     kNetpbmDecode, false, 2},
+    {"netpbm_type10_alpha", "/usr/bin/convert {in} -alpha set -channel A -fx j/h +channel -depth 8 pam:- | pamtotga > {out}",
+     kNetpbmDecode, false, 10},
 };
 
 std::string Fill(std::string command, const std::string& in, const std::string& out) {
