@@ -27,6 +27,7 @@ unsigned idle_calls = 0;
 bool quit_requested = false;
 void (*quit_handler)() = nullptr;
 uint64_t last_pump_ns = 0;
+bool event_woke = false;  // the window's idle sleep ended early: an event waits to be pumped
 
 // The headless harness's key script.
 enum class Kind { Key, Click, Press, Move, Release, Mickey, Wait, Dump, DumpDelay, At };
@@ -301,8 +302,15 @@ bool WindowFrontend() { return window; }
 void PlatformIdle() {
     bool busy = false;
     if (window) {
-        busy = WindowPump();
-        last_pump_ns = NowNs();
+        // Asking the desktop for events costs more than the rest of an idle call: a few
+        // milliseconds between pumps (at once when an event ended the sleep) keep keys prompt
+        // and a waiting program near zero load.
+        uint64_t now = NowNs();
+        if (event_woke || now - last_pump_ns >= 8000000ull) {
+            busy = WindowPump();
+            last_pump_ns = now;
+            event_woke = false;
+        }
         if (quit_requested && quit_handler) quit_handler();
     }
     CardDigitise();
@@ -317,10 +325,15 @@ void PlatformIdle() {
             std::_Exit(4);
         }
     }
-    // A millisecond's sleep every few idle calls: a wait counted in polls (the quit question's
-    // 50,000) lasts seconds, and a program waiting for a key leaves the processor idle.
+    // A sleep every few idle calls: a wait counted in polls (the quit question's 50,000) lasts
+    // seconds, and a program waiting for a key leaves the processor idle. The window sleeps a
+    // frame time at once (asking the desktop is what costs), and an event ends its sleep.
     if (busy) idle_calls = 0;
-    else if (!ClockIsVirtual() && ++idle_calls % (window ? 4 : 16) == 0) ClockSleepMs(1);
+    else if (!ClockIsVirtual()) {
+        ++idle_calls;
+        if (window && idle_calls % 64 == 0) event_woke = WindowWait(16);
+        else if (!window && idle_calls % 16 == 0) ClockSleepMs(1);
+    }
 }
 
 void PlatformPoll() {
