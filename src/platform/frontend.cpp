@@ -129,9 +129,18 @@ void ParseToken(const std::string& t) {
     }
 }
 
+// "@FILE" names a script file; "@N ..." (digits, then a blank or the end) is a script whose
+// first token is a poll count.
+bool NamesScriptFile(const char* text) {
+    if (text[0] != '@') return false;
+    size_t i = 1;
+    while (std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    return i == 1 || (text[i] != '\0' && !std::isspace(static_cast<unsigned char>(text[i])));
+}
+
 void LoadScript(const char* text) {
     std::string s;
-    if (text[0] == '@') {
+    if (NamesScriptFile(text)) {
         FILE* f = std::fopen(text + 1, "rb");
         if (!f) {
             std::fprintf(stderr, "key script: cannot read %s\n", text + 1);
@@ -209,8 +218,12 @@ void ApplyNext() {
             wait_until = BiosTicks() + static_cast<uint32_t>(t.a);
             break;
         case Kind::Dump: WriteDump(t.name.c_str()); break;
-        case Kind::DumpDelay:
-        case Kind::At: break;  // taken by TakeImmediateTokens
+        case Kind::DumpDelay: delayed_dump = t.name; break;  // after an @N: taken at its poll
+        case Kind::At:  // after an @N: counts from this poll
+            at_pending = true;
+            at_target = KbdPollCount() + static_cast<uint64_t>(t.a);
+            idles_after_end = 0;
+            return;
     }
     idles_after_end = 0;
     TakeImmediateTokens();

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Chooses the front end from VIRO_DISPLAY (window | none) and whether this is a batch run,
-// sets up the keyboard script (VIRO_KEYS), VIRO_MOUSE and the fonts. Returns false with a
+// sets up the keyboard script (VIRO_KEYS: the script, or @FILE; "@N ..." is a script that
+// starts with a poll count), VIRO_MOUSE and the fonts. Returns false with a
 // message on standard error when the machine cannot start (a missing font).
 bool FrontendStart(bool batch_run);
 void FrontendStop();

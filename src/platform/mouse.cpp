@@ -53,7 +53,15 @@ void MouseInt33(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
             }
             ax = m.left ? 1 : 0;
             break;
-        case 6: bx = static_cast<int16_t>(bx == 0 ? m.releases : 0); if (bx == 0) m.releases = 0; ax = m.left ? 1 : 0; break;
+        case 6:
+            if (bx == 0) {
+                bx = static_cast<int16_t>(m.releases);
+                m.releases = 0;  // the count is since the last query, as for presses
+            } else {
+                bx = 0;
+            }
+            ax = m.left ? 1 : 0;
+            break;
         case 7: m.min_x = std::min(cx, dx); m.max_x = std::max(cx, dx); Clamp(); break;
         case 8: m.min_y = std::min(cx, dx); m.max_y = std::max(cx, dx); Clamp(); break;
         case 10: m.screen_mask = static_cast<uint16_t>(cx); m.cursor_mask = static_cast<uint16_t>(dx); break;

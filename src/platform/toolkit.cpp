@@ -75,7 +75,7 @@ void SetAreaColors(int top, int left, int bottom, int right, int fg, int bg) {
 void ReadScreen(int row, int col, int count, uint8_t* buffer) {
     for (int i = 0; i < count; ++i) {
         int r = row + (col + i) / TEXT_COLS, c = (col + i) % TEXT_COLS;
-        bool in = r >= 0 && r < TEXT_ROWS;
+        bool in = r >= 0 && r < TEXT_ROWS && c >= 0;  // a cell left of the screen reads blank
         buffer[2 * i] = in ? Video.chars[r][c] : ' ';
         buffer[2 * i + 1] = in ? Video.attrs[r][c] : 0;
     }

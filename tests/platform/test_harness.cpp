@@ -66,6 +66,17 @@ TEST(Harness, ScriptFromAFile) {
     EXPECT_FALSE(ReadFileBytes(t.File("fromfile.txt")).empty());
 }
 
+TEST(Harness, AScriptMayBeginWithAPollCountAndPollCountsTakeAnyToken) {
+    // "@N" first is a token, not a file name; a dumpdelay or another count after a count
+    // is delivered at its poll, not dropped.
+    TempDir t;
+    ViroRun r = RunViro({"/F"}, t.path, {{"VIRO_KEYS", "@0 dumpdelay:late @2 @1 dump:counted"}, {"VIRO_DUMP", t.path}});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.find("cannot read"), std::string::npos) << r.err;
+    EXPECT_FALSE(ReadFileBytes(t.File("late.txt")).empty());
+    EXPECT_FALSE(ReadFileBytes(t.File("counted.txt")).empty());
+}
+
 TEST(Harness, MissingFontIsAClearError) {
     TempDir t;
     ViroRun r = RunViro({"/F"}, t.path, {{"VIRO_KEYS", ""}, {"VIRO_FONTDIR", t.path}});

@@ -1,0 +1,88 @@
+// The virtual PC's services as the engine calls them: the mouse driver, the BIOS keyboard
+// queue and the text screen's read-back.
+#include <gtest/gtest.h>
+
+#include "platform/bios.h"
+#include "platform/keycodes.h"
+#include "platform/mouse.h"
+#include "platform/toolkit.h"
+#include "platform/video.h"
+
+namespace {
+
+struct Regs { int16_t ax, bx, cx, dx; };
+Regs Call(int16_t f, int16_t bx = 0, int16_t cx = 0, int16_t dx = 0) {
+    Regs r{f, bx, cx, dx};
+    MouseInt33(r.ax, r.bx, r.cx, r.dx);
+    return r;
+}
+
+TEST(MouseDriver, FunctionsZeroToElevenOnThe640By200Space) {
+    MouseInstall(true);
+    EXPECT_EQ(Call(0).ax, -1);
+    Call(7, 0, 600, 8);  // limits in either order
+    Call(8, 0, 0, 192);
+    Call(4, 0, 700, 300);
+    Regs p = Call(3);
+    EXPECT_EQ(p.cx, 600);
+    EXPECT_EQ(p.dx, 192);
+    MouseHwButton(true);
+    MouseHwButton(false);
+    MouseHwButton(true);
+    Regs press = Call(5, 0);
+    EXPECT_EQ(press.ax, 1);  // held now
+    EXPECT_EQ(press.bx, 2);
+    EXPECT_EQ(Call(5, 0).bx, 0);  // counted since the last query
+    MouseHwButton(false);
+    EXPECT_EQ(Call(6, 0).bx, 2);
+    EXPECT_EQ(Call(6, 0).bx, 0);
+    MouseHwMickeys(5, -3);
+    MouseHwMickeys(2, 1);
+    Regs m = Call(11);
+    EXPECT_EQ(m.cx, 7);
+    EXPECT_EQ(m.dx, -2);
+    EXPECT_EQ(Call(11).cx, 0);
+    Call(10, 0, 0x0000, 0x7F18);
+    Call(1);
+    MouseView v = MouseState();
+    EXPECT_TRUE(v.visible);
+    EXPECT_EQ(v.cursor_mask, 0x7F18);
+    Call(2);
+    Call(2);
+    Call(1);
+    EXPECT_FALSE(MouseState().visible);  // hides nest
+    MouseInstall(false);
+    EXPECT_EQ(Call(0).ax, 0);  // no driver: the reset reports absence
+}
+
+TEST(BiosKeyboard, FifteenKeysWaitAndInsertToggles) {
+    KbdFlush();
+    for (int i = 0; i < 16; ++i) KbdPush(KeyWordForChar('a'));
+    EXPECT_EQ(KbdQueued(), 15);  // the sixteenth is dropped, as the BIOS does
+    KbdFlush();
+    EXPECT_EQ(KbdQueued(), 0);
+    bool before = KbdInsertOn();
+    KbdToggleInsert();
+    EXPECT_NE(KbdInsertOn(), before);
+    KbdToggleInsert();
+    // R and Insert share the key value 0x52, the capital's character and the key's scan code.
+    KbdPush(KeyWordForChar('R'));
+    KbdPush(KeyWordForName("Ins"));
+    EXPECT_EQ(GetKey(), 0x52);
+    EXPECT_EQ(GetKey(), 0x52);
+}
+
+TEST(TextScreen, ReadScreenNeverReadsOutsideTheScreen) {
+    VideoInit();
+    WriteText(0, 0, 0, "AB", 15, 1);
+    uint8_t cells[8];
+    ReadScreen(0, -2, 4, cells);  // two cells left of the screen read blank
+    EXPECT_EQ(cells[0], ' ');
+    EXPECT_EQ(cells[2], ' ');
+    EXPECT_EQ(cells[4], 'A');
+    EXPECT_EQ(cells[5], 0x1F);
+    ReadScreen(24, 79, 2, cells);  // past the last cell
+    EXPECT_EQ(cells[2], ' ');
+}
+
+}  // namespace
