@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "picture/picture_env.h"
 
 namespace {
@@ -196,6 +198,30 @@ TEST_F(TargaReader, ColorMaps) {
     WriteBytes("skip.tga", TargaHeaderBytes(far, 1, 1, 200, 0).replace(7, 1, "\x18") + far_map + "\x10\x20\xFF");
     ASSERT_EQ(OpenPicture("skip.tga"), 0);
     EXPECT_EQ(FetchPixel(0, 0), 0x7C82);
+
+    // The lookup limit: a map of 1024 bytes is still applied, one of 1025 is not; type 9 always
+    // is. A colour-mapped picture that announces no map skips the lengths and looks its
+    // pixels up in what the buffer holds.
+    struct Row {
+        uint8_t type, cmap_type;
+        uint16_t entries;
+        bool use_map;
+    } rows[] = {{1, 1, 1024, true}, {1, 1, 1025, false}, {9, 1, 1025, true}, {1, 0, 300, true}};
+    for (const Row& r : rows) {
+        TargaSpec one = Spec(r.type, 8, 8);
+        std::string bytes = TargaHeaderBytes(one, 1, 1, r.entries, r.cmap_type).replace(7, 1, "\x08");
+        bytes.append(r.entries, '\x33');
+        bytes += r.type == 9 ? std::string("\x00\x05", 2) : std::string("\x05", 1);
+        WriteBytes("lim.tga", bytes);
+        std::memset(ColorMap, 0x44, 16);
+        ASSERT_EQ(OpenPicture("lim.tga"), 0) << r.entries;
+        EXPECT_EQ(ThePicture.use_map != 0, r.use_map) << int(r.type) << " " << r.entries;
+        const uint16_t word = static_cast<uint16_t>(ColorMap[10] | ColorMap[11] << 8);
+        EXPECT_EQ(FetchPixel(0, 0), r.use_map ? word : Rgb15Of(5, 5, 5)) << int(r.type) << " " << r.entries;
+        if (r.cmap_type == 0) {
+            EXPECT_EQ(word, 0x4444);  // the buffer as it was
+        }
+    }
 }
 
 // With the card in use: a picture that fits goes into the frame memory through the board
