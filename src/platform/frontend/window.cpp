@@ -410,10 +410,12 @@ void OpenCardWindow() {
     SDL_GetWindowPosition(pc.window, &px, &py);
     SDL_GetWindowSize(pc.window, &pw, &ph);
     SDL_Rect bounds;
-    // Beside the PC's monitor where the desktop has room, else where the desktop puts it.
+    // Beside the PC's monitor where the desktop has room; else against the desktop's right
+    // edge, where most of it shows (centred, it would hide behind the PC's monitor).
     if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(pc.window), &bounds) == 0) {
         if (px + pw + 16 + 512 <= bounds.x + bounds.w) x = px + pw + 16, y = py;
         else if (px - 16 - 512 >= bounds.x) x = px - 16 - 512, y = py;
+        else if (bounds.w >= 512) x = bounds.x + bounds.w - 512, y = bounds.y;
     }
     card.window = SDL_CreateWindow("VIRO - ICB monitor", x, y, 512, 384,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
