@@ -345,7 +345,7 @@ void PlatformIdle() {
     else if (!ClockIsVirtual()) {
         ++idle_calls;
         if (window && idle_calls % 64 == 0) event_woke = WindowWait(16);
-        else if (!window && idle_calls % 16 == 0) ClockSleepMs(1);
+        else if (!window && idle_calls % 64 == 0) ClockSleepMs(4);
     }
 }
 
