@@ -126,3 +126,21 @@ TEST(GrabEndToEnd, PalVideoFillsTheWholeMemoryAndTheMonitorShowsItAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrabEndToEnd, ALeftClickGrabsAndTheButtonGetsItsColoursBack) {
+    TempDir t;
+    ViroRun r = RunViro({}, t.path,
+                        {{"VIRO_VIDEO", ""}, {"VIRO_MOUSE", "1"}, {"VIRO_DUMP", t.path},
+                         {"VIRO_KEYS", "click:22,59 wait:2 dump:live click:5,5 dump:held wait:5 dump:still"}});
+    ASSERT_EQ(r.status, 3) << r.err;
+    std::string live = ReadFileBytes(t.File("live.attr"));
+    std::string held = ReadFileBytes(t.File("held.attr"));
+    auto attr = [](const std::string& a, int row, int col) { return a.substr(static_cast<size_t>(row) * 161 + col * 2, 2); };
+    EXPECT_EQ(attr(live, 22, 60), "0F");  // grabbing: white on black
+    EXPECT_EQ(attr(held, 22, 60), "70");  // done: the button's own colours
+    EXPECT_EQ(ReadFileBytes(t.File("held.card.png")), ReadFileBytes(t.File("still.card.png")));
+}
+
+}  // namespace
