@@ -50,7 +50,9 @@ void Grab() {
     BoardDefaults();
     SetUpFrame();
     PictureRectToFrame();
-    ResetViewRect();
+    // The grabbed frame is the whole picture now: the crop and spot meter clamp to it, not to
+    // what was there before (a smaller board picture, or PAL's 512 lines at start-up).
+    ComputeWholeRect();
     ResetViewRect();
     ResetCropRect();
     ResetSampleRect();

@@ -144,3 +144,23 @@ TEST(GrabEndToEnd, ALeftClickGrabsAndTheButtonGetsItsColoursBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GrabEndToEnd, AfterAPalGrabTheCrossHairStaysOnTheGrabbedFrame) {
+    // PAL's start-up frame has 512 lines, the grabbed one 200: forty steps up end on row 199.
+    if (RunCommand("test -x /usr/bin/convert") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    TempDir t;
+    ViroRun r = RunViro({"/P"}, t.path,
+                        {{"VIRO_VIDEO", ""}, {"VIRO_MOUSE", "1"}, {"VIRO_DUMP", t.path},
+                         {"VIRO_KEYS", "click:22,59 wait:2 R dump:frozen click:22,50 " + Repeat("<Up> ", 40) +
+                                           "dump:hair"}});
+    ASSERT_EQ(r.status, 3) << r.err;
+    Picture frozen = Decode(t.File("frozen.card.png")), hair = Decode(t.File("hair.card.png"));
+    ASSERT_EQ(hair.h, 256);
+    const int line = 255 - 199;  // the monitor shows row 0 at the bottom of its 256 lines
+    EXPECT_NE(std::vector<uint8_t>(hair.At(40, line), hair.At(40, line) + 3),
+              std::vector<uint8_t>(frozen.At(40, line), frozen.At(40, line) + 3));
+}
+
+}  // namespace
