@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "picture/picture_env.h"
+#include "ui/crop_spot.h"
 
 namespace {
 
@@ -272,6 +273,57 @@ TEST_F(TargaReader, FitTestAndBatchRun) {
     ASSERT_EQ(OpenPicture("p.tga"), 0);
     EXPECT_EQ(PictureInBoard, 0);
     EXPECT_EQ(PreviewMode, 0);
+}
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The view geometry and the crop and spot-meter state after each way an open can end: reset to
+// the picture and switched off when the open runs to its end (a refused header included),
+// reset to the frame and left alone when the file cannot be read.
+TEST_F(TargaReader, GeometryAndMarkersAfterAnOpen) {
+    Write("wide.tga", Spec(2, 24), GradientImage(300, 100));
+    WriteBytes("t32.tga", TargaHeaderBytes(Spec(32, 8), 40, 30, 0, 0) + std::string(64, '\0'));
+    struct Row {
+        const char* name;
+        int result;
+        Rect picture;
+        bool final_steps;
+    } rows[] = {
+        {"wide.tga", 0, {0, 0, 299, 99}, true},
+        {"t32.tga", -2, {0, 0, 39, 29}, true},
+        {"missing.tga", -1, {0, 0, 255, 199}, false},
+    };
+    for (const Row& r : rows) {
+        BaseScale = ViewScale = 3.0;
+        CropRect = SpotRect = SampleRect = {1, 2, 3, 4};
+        Settings.crop = Settings.spot_meter = ON;
+        CropFrame.left = SpotFrame.left = 7;
+        ASSERT_EQ(OpenPicture(r.name), r.result) << r.name;
+        EXPECT_EQ(BaseScale, 1.0) << r.name;
+        EXPECT_EQ(ViewScale, 1.0) << r.name;
+        EXPECT_TRUE(SameRect(PictureRect, r.picture)) << r.name;
+        EXPECT_TRUE(SameRect(ViewRect, r.final_steps ? r.picture : FrameRect)) << r.name;
+        EXPECT_TRUE(SameRect(SampleRect, ViewRect)) << r.name;
+        EXPECT_TRUE(SameRect(WholeRect, r.final_steps ? r.picture : FrameRect)) << r.name;
+        EXPECT_TRUE(SameRect(CropRect, WholeRect)) << r.name;
+        EXPECT_TRUE(SameRect(SpotRect, CropRect)) << r.name;
+        EXPECT_EQ(Settings.crop, r.final_steps ? OFF : ON) << r.name;
+        EXPECT_EQ(Settings.spot_meter, r.final_steps ? OFF : ON) << r.name;
+        EXPECT_EQ(CropFrame.left, r.final_steps ? -1 : 7) << r.name;
+        EXPECT_EQ(SpotFrame.left, r.final_steps ? -1 : 7) << r.name;
+    }
+    // In preview the whole picture is scaled into the frame.
+    Settings.card_enabled = ON;
+    KbdPush(KeyWordForChar('y'));
+    ASSERT_EQ(OpenPicture("wide.tga"), 0);
+    const double s = 299.0 / 255;
+    EXPECT_DOUBLE_EQ(BaseScale, s);
+    EXPECT_TRUE(SameRect(WholeRect, {0, 0, int16_t(299 / s), int16_t(99 / s)}));
+    EXPECT_EQ(WholeRect.bottom, 84);
+    EXPECT_TRUE(SameRect(CropRect, WholeRect));
+    EXPECT_TRUE(SameRect(ViewRect, {0, 0, 299, 99}));
 }
 
 // Q to the oversize question: -3, and the picture open before is still the one answered.
