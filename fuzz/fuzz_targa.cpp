@@ -1,6 +1,7 @@
 // The Targa reader on arbitrary files: header read and check, colour maps, run-length
 // decoding into the work file, pixel fetch forwards and back, and the card's loader must
 // never crash, hang or overrun, whatever the header and the packets claim.
+// The target moves into a directory of its own, so give libFuzzer absolute corpus paths.
 #include <sys/stat.h>
 #include <unistd.h>
 
