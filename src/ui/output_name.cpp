@@ -89,17 +89,23 @@ void FixOutputExtension() {
     ShowOutputName();
 }
 
+namespace {
+// A directory is no name to write to: only an existing file makes the name valid.
+void CautionIfTheFileExists() {
+    if (!ExistingFile(OutputName)) return;
+    OutputNameValid = ON;
+    ShowMessage(FILE_EXISTS);
+    ShowOutputName();
+}
+
+}  // namespace
+
 void NextOutputFormat() {
     Settings.output_format = static_cast<int16_t>((FormatIndex() + 1) % 3);
     ShowOutputFormat();
     FixOutputExtension();
     ShowOutputName();
-    // A directory is no name to write to: only an existing file makes the name valid.
-    if (ExistingFile(OutputName)) {
-        OutputNameValid = ON;
-        ShowMessage(FILE_EXISTS);
-        ShowOutputName();
-    }
+    CautionIfTheFileExists();
 }
 
 void EditOutputName() {
@@ -217,9 +223,5 @@ void ProposeOutputName(const char* fname) {
     if (char* dot = std::strchr(OutputName + d, '.')) *dot = 0;
     FixOutputExtension();
     ShowOutputName();
-    if (ExistingFile(OutputName)) {
-        OutputNameValid = ON;
-        ShowMessage(FILE_EXISTS);
-        ShowOutputName();
-    }
+    CautionIfTheFileExists();
 }
