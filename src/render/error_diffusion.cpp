@@ -138,14 +138,20 @@ void AdvanceErrorRows() {
 
 namespace {
 
-// One palette entry of the cell: the cached answer for the target, else a search.
-uint8_t EntryFor(int tr, int tg, int tb, int count) {
-    uint16_t& cached = ColorCache[ColorKey(tr, tg, tb)];
-    if (cached & 0x8000) return static_cast<uint8_t>(cached);
+// A search for a target the cache does not know yet, and its answer kept. Out of line: most
+// targets hit the cache, whose path stays short.
+[[gnu::noinline]] uint8_t SearchAndKeep(uint16_t& cached, int tr, int tg, int tb, int count) {
     const uint8_t index =
         NearestColor(static_cast<uint8_t>(tr), static_cast<uint8_t>(tg), static_cast<uint8_t>(tb), count);
     cached = static_cast<uint16_t>(0x8000 | index);
     return index;
+}
+
+// One palette entry of the cell: the cached answer for the target, else a search.
+inline uint8_t EntryFor(int tr, int tg, int tb, int count) {
+    uint16_t& cached = ColorCache[ColorKey(tr, tg, tb)];
+    if (cached & 0x8000) [[likely]] return static_cast<uint8_t>(cached);
+    return SearchAndKeep(cached, tr, tg, tb, count);
 }
 
 // ReduceCell for cells of N entries (0: any n), so that the loops unroll and the residual's

@@ -2,8 +2,11 @@
 // them into picture coordinates; cells go to the screen from its bottom row upwards.
 #include "render/row_renderers.h"
 
+#include <climits>
+
 #include "control/interrupt.h"
 #include "control/settings.h"
+#include "display/pixel_access.h"
 #include "display/video_modes.h"
 #include "palette/palette_opt.h"
 #include "palette/vga_dac.h"
@@ -366,24 +369,41 @@ int16_t ModeRenderer4() {
 
 int16_t RowRenderer5(int16_t y, int step, int16_t row) {
     uint8_t cell[CELL_ENTRIES] = {};
-    RenderCursor.x = 0;
+    // The cursor lives here for the row; nothing the row calls looks at RenderCursor.
+    int16_t cursor = 0;
+    const int16_t last = ViewRect.right;
+    // The last column sampled: with the row fixed a second fetch gives the same, so the blend's
+    // right neighbour serves as the next column's sample when that is the same column.
+    int sampled = INT_MIN;  // none yet
+    uint8_t r = 0, g = 0, b = 0;
+    auto sample = [&](int16_t x, uint8_t* sr, uint8_t* sg, uint8_t* sb) {
+        if (x != sampled) {
+            SamplePixels(1, &r, &g, &b, x, y);
+            sampled = x;
+        }
+        *sr = r, *sg = g, *sb = b;
+    };
+    auto put = [&](int16_t x, uint8_t pr, uint8_t pg, uint8_t pb, int spread) {
+        ReduceCell(pr, pg, pb, cell, 1, x, spread, 256);
+        WritePixel(cursor, row, PixelValueMap[cell[0]]);
+        cursor = static_cast<int16_t>(cursor + 1);
+    };
     for (int16_t sx = FrameRect.left; sx <= FrameRect.right; sx = static_cast<int16_t>(sx + step)) {
-        int16_t x = MapToPicture(1, sx);
-        if (x > ViewRect.right) break;
-        uint8_t r, g, b;
-        SamplePixels(1, &r, &g, &b, x, y);
-        ReduceCell(r, g, b, cell, 1, x, step, 256);
-        WriteCell(&RenderCursor.x, row, cell, 1);
+        const int16_t x = MapToPicture(1, sx);
+        if (x > last) break;
+        uint8_t r1, g1, b1;
+        sample(x, &r1, &g1, &b1);
+        put(x, r1, g1, b1, step);
         // 256 columns onto 320 pixels: a blend with the right neighbour after every 4th.
-        if (RenderCursor.x % 5 == 0) {
+        if (cursor % 5 == 0) {
+            const int16_t x2 = static_cast<int16_t>(x + 1);
             uint8_t r2, g2, b2;
-            int16_t x2 = static_cast<int16_t>(x + 1);
-            SamplePixels(1, &r2, &g2, &b2, x2, y);
-            ReduceCell(static_cast<uint8_t>((r + r2) / 2), static_cast<uint8_t>((g + g2) / 2),
-                       static_cast<uint8_t>((b + b2) / 2), cell, 1, x2, 1, 256);
-            WriteCell(&RenderCursor.x, row, cell, 1);
+            sample(x2, &r2, &g2, &b2);
+            put(x2, static_cast<uint8_t>((r1 + r2) / 2), static_cast<uint8_t>((g1 + g2) / 2),
+                static_cast<uint8_t>((b1 + b2) / 2), 1);
         }
     }
+    RenderCursor.x = cursor;
     if (TailWanted()) FillTail(row, 1, cell);
     return CheckInterrupt();
 }

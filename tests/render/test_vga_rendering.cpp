@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "palette/palette_opt.h"
+#include "render/cells.h"
+#include "render/error_diffusion.h"
 #include "render/row_renderers.h"
 #include "render_fixture.h"
 
@@ -177,6 +181,76 @@ TEST_F(VgaRenderTest, SkipFlagAndPalRowsPerMode) {
         OpenRows([&](int y) { return y == c.white; });
         ASSERT_EQ(RenderPicture(), 0);
         EXPECT_EQ(DrawnRows(), c.rows);
+    }
+}
+
+// Mode 5's rows as written: every sample fetched, every pixel through WriteCell, the blend
+// after the pixel that brings RenderCursor.x to a multiple of 5, the tail from entry 0.
+void PlainRow5(int16_t y, int16_t row) {
+    uint8_t cell[8] = {};
+    RenderCursor.x = 0;
+    for (int16_t sx = FrameRect.left; sx <= FrameRect.right; ++sx) {
+        int16_t x = MapToPicture(1, sx);
+        if (x > ViewRect.right) break;
+        uint8_t r, g, b;
+        SamplePixels(1, &r, &g, &b, x, y);
+        ReduceCell(r, g, b, cell, 1, x, 1, 256);
+        WriteCell(&RenderCursor.x, row, cell, 1);
+        if (RenderCursor.x % 5 == 0) {
+            uint8_t r2, g2, b2;
+            int16_t x2 = static_cast<int16_t>(x + 1);
+            SamplePixels(1, &r2, &g2, &b2, x2, y);
+            ReduceCell(static_cast<uint8_t>((r + r2) / 2), static_cast<uint8_t>((g + g2) / 2),
+                       static_cast<uint8_t>((b + b2) / 2), cell, 1, x2, 1, 256);
+            WriteCell(&RenderCursor.x, row, cell, 1);
+        }
+    }
+    if (ViewRect.right == FrameRect.right && ViewRect.bottom == FrameRect.bottom && Settings.view_size != 2)
+        while (RenderCursor.x <= Screen.max_x) WriteCell(&RenderCursor.x, row, cell, 1);
+}
+
+// Pictures narrower than the frame (columns repeat), as wide (the blend's right neighbour is
+// the next column), wider, and the postage stamp; diffused on the default palette and with
+// brightness: every pixel as the rows as written give it, on the same view and palette.
+TEST_F(VgaRenderTest, Mode5RowsAreThePlainOnes) {
+    struct Case { int width, height, bright, view_size; };
+    const Case cases[] = {{256, 200, 0, 0}, {100, 80, 8, 0}, {512, 512, 0, 0}, {700, 300, -6, 0},
+                          {320, 200, 0, 1}, {300, 250, 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        std::mt19937 rng(static_cast<unsigned>(c.width));
+        Open(Picture(c.width, c.height, [&](int x, int y, uint8_t* p) {
+            p[0] = static_cast<uint8_t>(x * 255 / c.width + rng() % 24);
+            p[1] = static_cast<uint8_t>(y * 200 / c.height + rng() % 24);
+            p[2] = static_cast<uint8_t>(rng() % 7 == 0 ? rng() : 128 + rng() % 40);
+        }));
+        Settings.display_mode = 5;
+        Settings.color_option = DEFAULT_PALETTE;
+        Settings.diffusion_adjustment = 10;
+        Settings.bright_adjustment = static_cast<int16_t>(c.bright);
+        Settings.view_size = static_cast<int16_t>(c.view_size);
+        ASSERT_EQ(RenderPicture(), 0);
+        const std::vector<uint8_t> fast(Video.raster, Video.raster + 320 * 200);
+        const int16_t fast_x = RenderCursor.x;
+
+        VideoClearRaster(0);
+        std::memset(ColorCache, 0, sizeof ColorCache);
+        ResetErrorRows();
+        int16_t row = Screen.max_y;
+        for (int16_t sy = FrameRect.top; sy < FrameRect.bottom && row >= 0; ++sy, --row) {
+            AdvanceErrorRows();
+            const int16_t y = MapToPicture(0, sy);
+            if (y > ViewRect.bottom) break;
+            PlainRow5(y, row);
+        }
+        EXPECT_EQ(fast_x, RenderCursor.x);
+        int mismatches = 0;
+        for (int i = 0; i < 320 * 200 && mismatches < 5; ++i)
+            if (fast[i] != Video.raster[i]) {
+                ++mismatches;
+                ADD_FAILURE() << "pixel " << i % 320 << ", " << i / 320 << ": " << int(fast[i]) << " instead of "
+                              << int(Video.raster[i]);
+            }
     }
 }
 
