@@ -208,9 +208,13 @@ void ReduceCellOf(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos
         for (; i < size; ++i) add(i, EntryFor(tr, tg, tb, count));
     }
     if (strength == 0) return;
-    const int er = (size * R - sr) / size * strength, eg = (size * G - sg) / size * strength,
-              eb = (size * B - sb) / size * strength;
-    const int hr = er / 2, hg = eg / 2, hb = eb / 2;
+    const int qr = (size * R - sr) / size, qg = (size * G - sg) / size, qb = (size * B - sb) / size;
+    const int er = qr * strength, eg = qg * strength, eb = qb * strength;
+    // Half of it, for an even strength as the residual times half the strength: no rounding
+    // step on the way to the next cell.
+    const bool even = (strength & 1) == 0;
+    const int half = strength / 2;
+    const int hr = even ? qr * half : er / 2, hg = even ? qg * half : eg / 2, hb = even ? qb * half : eb / 2;
     const int right = pos + spread;
     if (InRow(right)) {
         AddError(CurrentErrorRow, right, hr, hg, hb);
