@@ -59,7 +59,7 @@ bool Near(const uint8_t* c, int r, int g, int b) {
 TEST(GrabEndToEnd, TheGrabbedFrameIsRenderedAndSavedAndTheCropFrameComesAndGoes) {
     if (RunCommand("test -x /usr/bin/convert") != 0) GTEST_SKIP() << "ImageMagick is not installed";
     TempDir t;
-    ASSERT_TRUE(WriteTarga(t.File("CAM.TGA"), TargaSpec{}, Quadrants()));
+    ASSERT_TRUE(WriteTarga(t.File("CAM.TGA"), TargaLayout{}, Quadrants()));
     std::string keys =
         // VGA 320x200x256, GIF, and a name typed over the proposed directory (overwrite mode).
         "click:9,50 click:14,30 click:14,30 click:23,5 type:GRABBED.GIF " + Repeat("<Del> ", 30) + "<Enter> "

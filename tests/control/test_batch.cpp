@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 class BatchTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(WriteTarga(dir.File("PIC.TGA"), TargaSpec{}, GradientImage(64, 48))); }
+    void SetUp() override { ASSERT_TRUE(WriteTarga(dir.File("PIC.TGA"), TargaLayout{}, GradientImage(64, 48))); }
 
     ViroRun Run(const std::vector<std::string>& args, const std::string& keys = "") {
         std::map<std::string, std::string> env;

@@ -114,7 +114,7 @@ ViroRun Batch(const TempDir& dir, const std::vector<std::string>& args, const st
 
 class InterruptRunTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(WriteTarga(dir.File("PIC.TGA"), TargaSpec{}, GradientImage(64, 48))); }
+    void SetUp() override { ASSERT_TRUE(WriteTarga(dir.File("PIC.TGA"), TargaLayout{}, GradientImage(64, 48))); }
     TempDir dir;
 };
 

@@ -251,7 +251,7 @@ TEST(ParamsRunTest, BadFileIsReportedAndTheRunGoesOn) {
 
 TEST(ParamsRunTest, BatchRunIgnoresTheFileAndLeavesIt) {
     TempDir dir;
-    ASSERT_TRUE(WriteTarga(dir.File("PIC.TGA"), TargaSpec{}, GradientImage(32, 24)));
+    ASSERT_TRUE(WriteTarga(dir.File("PIC.TGA"), TargaLayout{}, GradientImage(32, 24)));
     const std::string prm = "Default Parameters F3 M11 Z1";
     WriteFileBytes(dir.File("VIRO.PRM"), prm);
     ViroRun run = RunViro({"PIC.TGA"}, dir.path);

@@ -130,7 +130,7 @@ TEST(EgaShuffleRun, KeyboardOnlyOpensStepsAndReturns) {
 
 TEST(EgaShuffleRun, TheMapChangesMode2ButNotMode4WithOptimizePalette) {
     TempDir dir;
-    ASSERT_TRUE(WriteTarga(dir.File("PIC.PIX"), TargaSpec{}, GradientImage(64, 48)));
+    ASSERT_TRUE(WriteTarga(dir.File("PIC.PIX"), TargaLayout{}, GradientImage(64, 48)));
     // Mode 4 and mode 2 rendered plain; the current bars of rows 0 and 15 stepped; both again.
     std::string keys = "click:7,72 click:8,8 click:22,70 dump:m4a A click:7,52 click:22,70 dump:m2a A "
                        "click:16,30 click:7,50 click:22,50 click:24,50 "

@@ -87,7 +87,7 @@ struct SaveDacRun : ::testing::Test {
     void SetUp() override {
         // One colour: the optimised palette is the standard 16, that colour, 62 grays, white.
         RgbImage image = RenderFixture::Solid(64, 48, 80, 160, 40);
-        ASSERT_TRUE(WriteTarga(dir.File("pic.tga"), TargaSpec{}, image));
+        ASSERT_TRUE(WriteTarga(dir.File("pic.tga"), TargaLayout{}, image));
     }
     ViroRun Run(const std::string& keys) {
         return RunViro({"pic.tga", "M6", "o6", "F1"}, dir.path, {{"VIRO_KEYS", keys}, {"VIRO_DUMP", dir.path}});

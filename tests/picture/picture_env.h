@@ -45,8 +45,8 @@ protected:
         unsetenv("TSTAMP");
         ASSERT_EQ(chdir(old_dir_.c_str()), 0);
     }
-    std::string Write(const std::string& name, const TargaSpec& spec, const RgbImage& image) {
-        EXPECT_TRUE(WriteTarga(dir_.File(name), spec, image));
+    std::string Write(const std::string& name, const TargaLayout& layout, const RgbImage& image) {
+        EXPECT_TRUE(WriteTarga(dir_.File(name), layout, image));
         return name;
     }
     void WriteBytes(const std::string& name, const std::string& bytes) { WriteFileBytes(dir_.File(name), bytes); }
@@ -56,23 +56,23 @@ protected:
     std::string old_dir_;
 };
 
-inline TargaSpec Spec(uint8_t type, uint8_t depth, uint8_t map_bits = 24) {
-    TargaSpec s;
+inline TargaLayout Layout(uint8_t type, uint8_t depth, uint8_t map_bits = 24) {
+    TargaLayout s;
     s.image_type = type;
     s.pixel_depth = depth;
     s.map_bits = map_bits;
     return s;
 }
 
-// The colours FetchPixel should give for a picture written by the fixture with this spec.
-inline uint16_t ExpectedFetch(const TargaSpec& spec, const RgbImage& shown, int x, int y) {
+// The colours FetchPixel should give for a picture written by the fixture with this layout.
+inline uint16_t ExpectedFetch(const TargaLayout& layout, const RgbImage& shown, int x, int y) {
     const uint8_t* c = shown.At(x, y);
-    if (spec.image_type == 3 || spec.image_type == 11) {
+    if (layout.image_type == 3 || layout.image_type == 11) {
         uint16_t g = GrayOf(c[0], c[1], c[2]) >> 3;
         return static_cast<uint16_t>(g << 10 | g << 5 | g);
     }
     uint16_t v = Rgb15Of(c[0], c[1], c[2]);
-    bool sixteen = (spec.image_type == 1 || spec.image_type == 9) ? spec.map_bits <= 16 : spec.pixel_depth <= 16;
-    if (sixteen && spec.attribute_bit) v |= 0x8000;
+    bool sixteen = (layout.image_type == 1 || layout.image_type == 9) ? layout.map_bits <= 16 : layout.pixel_depth <= 16;
+    if (sixteen && layout.attribute_bit) v |= 0x8000;
     return v;
 }

@@ -196,7 +196,7 @@ TEST_F(BoardLoader, TrueColorFillsRowsAndStopsAt200) {
     for (int h : {200, 240}) {
         FillFrame(0x7FFF);
         RgbImage image = GradientImage(256, h);
-        Write("tc.icb", Spec(2, 16), image);
+        Write("tc.icb", Layout(2, 16), image);
         ASSERT_EQ(LoadBoardFile("tc.icb"), 0);
         for (int y : {0, 127, 128, 199})
             for (int x : {0, 100, 255}) {
@@ -209,7 +209,7 @@ TEST_F(BoardLoader, TrueColorFillsRowsAndStopsAt200) {
     // 15-bit and a narrow picture (several rows per chunk; the rest of the frame row kept).
     FillFrame(0);
     RgbImage narrow = GradientImage(100, 150);
-    TargaSpec s = Spec(2, 15);
+    TargaLayout s = Layout(2, 15);
     s.descriptor = 1;
     Write("n.icb", s, narrow);
     ASSERT_EQ(LoadBoardFile("n.icb"), 0);
@@ -221,7 +221,7 @@ TEST_F(BoardLoader, ColorMappedIsPlacedAtItsOrigin) {
     InitBoard();
     FillFrame(0);
     RgbImage image = FewColorImage(30, 120, 20);
-    TargaSpec mapped = Spec(1, 8, 16);
+    TargaLayout mapped = Layout(1, 8, 16);
     mapped.x_origin = 10;
     mapped.y_origin = 20;
     Write("m.icb", mapped, image);
@@ -234,7 +234,7 @@ TEST_F(BoardLoader, ColorMappedIsPlacedAtItsOrigin) {
     EXPECT_EQ(Card.frame[19][10], 0);
     EXPECT_EQ(Card.frame[20][9], 0);
     // The same picture as 16-bit true colour appears at 0, 0.
-    TargaSpec tc = Spec(2, 16);
+    TargaLayout tc = Layout(2, 16);
     tc.x_origin = 10;
     tc.y_origin = 20;
     Write("t.icb", tc, image);
@@ -246,7 +246,7 @@ TEST_F(BoardLoader, ColorMappedIsPlacedAtItsOrigin) {
 // are still found.
 TEST_F(BoardLoader, ColorTableBounded) {
     InitBoard();
-    TargaSpec s = Spec(1, 8, 16);
+    TargaLayout s = Layout(1, 8, 16);
     s.map_first = 250;
     std::string bytes = TargaHeaderBytes(s, 3, 1, 20, 1);
     for (int e = 0; e < 20; ++e) bytes += {char(e + 1), char(0x10)};
@@ -260,9 +260,9 @@ TEST_F(BoardLoader, ColorTableBounded) {
 TEST_F(BoardLoader, NamesAndRefusals) {
     InitBoard();
     RgbImage image = FewColorImage(8, 8, 2);
-    Write("A.ICB", Spec(2, 16), image);
-    Write("b.vda", Spec(2, 16), image);
-    Write("c.tga", Spec(2, 16), image);
+    Write("A.ICB", Layout(2, 16), image);
+    Write("b.vda", Layout(2, 16), image);
+    Write("c.tga", Layout(2, 16), image);
     EXPECT_EQ(LoadBoardFile("a"), 0);  // ".icb" appended, found case-insensitively
     EXPECT_EQ(LoadBoardFile("b"), 0);  // then ".vda"
     EXPECT_EQ(LoadBoardFile("c"), -1);
@@ -271,27 +271,27 @@ TEST_F(BoardLoader, NamesAndRefusals) {
 
     struct Row {
         const char* name;
-        TargaSpec spec;
+        TargaLayout layout;
     } refused[] = {
-        {"t24.icb", Spec(2, 24)}, {"t32.icb", Spec(2, 32)}, {"map24.icb", Spec(10, 16)},
-        {"g.icb", Spec(3, 8)},    {"m9.icb", Spec(9, 8, 16)},
+        {"t24.icb", Layout(2, 24)}, {"t32.icb", Layout(2, 32)}, {"map24.icb", Layout(10, 16)},
+        {"g.icb", Layout(3, 8)},    {"m9.icb", Layout(9, 8, 16)},
     };
     for (const Row& r : refused) {
-        Write(r.name, r.spec, image);
+        Write(r.name, r.layout, image);
         EXPECT_EQ(LoadBoardFile(r.name), -2) << r.name;
     }
-    TargaSpec top = Spec(2, 16);
+    TargaLayout top = Layout(2, 16);
     top.descriptor = 0x20;  // top-left origin
     Write("top.icb", top, image);
     EXPECT_EQ(LoadBoardFile("top.icb"), -2);
-    TargaSpec map_desc = Spec(1, 8, 16);
+    TargaLayout map_desc = Layout(1, 8, 16);
     map_desc.descriptor = 1;
     Write("md.icb", map_desc, image);
     EXPECT_EQ(LoadBoardFile("md.icb"), -2);
     // A width of 0 could not be staged in chunks.
-    WriteBytes("w0.icb", TargaHeaderBytes(Spec(2, 16), 0, 10, 0, 0) + std::string(100, '\1'));
+    WriteBytes("w0.icb", TargaHeaderBytes(Layout(2, 16), 0, 10, 0, 0) + std::string(100, '\1'));
     EXPECT_EQ(LoadBoardFile("w0.icb"), -2);
-    WriteBytes("w0m.icb", TargaHeaderBytes(Spec(1, 8, 16), 0, 10, 2, 1) + std::string(100, '\1'));
+    WriteBytes("w0m.icb", TargaHeaderBytes(Layout(1, 8, 16), 0, 10, 2, 1) + std::string(100, '\1'));
     EXPECT_EQ(LoadBoardFile("w0m.icb"), -2);
 }
 
@@ -299,12 +299,12 @@ TEST_F(BoardLoader, NamesAndRefusals) {
 TEST_F(BoardLoader, PlacementOutsideTheFrameStaysInMemory) {
     InitBoard();
     RgbImage image = FewColorImage(200, 300, 5);
-    TargaSpec s = Spec(1, 8, 16);
+    TargaLayout s = Layout(1, 8, 16);
     s.x_origin = 60000;
     s.y_origin = 65000;
     Write("far.icb", s, image);
     EXPECT_EQ(LoadBoardFile("far.icb"), 0);
-    WriteBytes("wide.icb", TargaHeaderBytes(Spec(2, 16), 5000, 3, 0, 0) + std::string(30000, '\2'));
+    WriteBytes("wide.icb", TargaHeaderBytes(Layout(2, 16), 5000, 3, 0, 0) + std::string(30000, '\2'));
     EXPECT_EQ(LoadBoardFile("wide.icb"), 0);
 }
 

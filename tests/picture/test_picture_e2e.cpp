@@ -43,7 +43,7 @@ TEST(PictureEndToEnd, OversizeQuestionAndPreviewOnTheCardsMonitor) {
     if (RunCommand("test -x /usr/bin/convert") != 0) GTEST_SKIP() << "ImageMagick is not installed";
     TempDir dir;
     RgbImage image = GradientImage(1024, 400);
-    ASSERT_TRUE(WriteTarga(dir.File("big.tga"), TargaSpec{}, image));
+    ASSERT_TRUE(WriteTarga(dir.File("big.tga"), TargaLayout{}, image));
     ViroRun r = RunViro({}, dir.path,
                         {{"VIRO_KEYS", OpenByName("big.tga") + "dumpdelay:question y dump:preview"},
                          {"VIRO_MOUSE", "1"}, {"VIRO_DUMP", dir.path}});
@@ -73,7 +73,7 @@ TEST(PictureEndToEnd, OversizeQuestionAndPreviewOnTheCardsMonitor) {
 // a key, the read error, and no work file left behind.
 TEST(PictureEndToEnd, WorkFileWriteFailure) {
     TempDir dir;
-    TargaSpec rle;
+    TargaLayout rle;
     rle.image_type = 10;
     ASSERT_TRUE(WriteTarga(dir.File("r.tga"), rle, FewColorImage(300, 200, 6)));
 

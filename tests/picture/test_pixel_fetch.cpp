@@ -4,36 +4,36 @@ namespace {
 
 struct FetchCase {
     const char* name;
-    TargaSpec spec;
+    TargaLayout layout;
     int width, height;
     int colors;  // 0: a gradient with many colours
 };
 
-TargaSpec With(TargaSpec s, void (*change)(TargaSpec&)) {
+TargaLayout With(TargaLayout s, void (*change)(TargaLayout&)) {
     change(s);
     return s;
 }
 
 const FetchCase kCases[] = {
-    {"type2_24", Spec(2, 24), 61, 17, 0},
-    {"type2_32", Spec(2, 32), 61, 17, 0},
-    {"type2_16_attr", With(Spec(2, 16), [](TargaSpec& s) { s.attribute_bit = true; }), 61, 17, 0},
-    {"type2_15", Spec(2, 15), 61, 17, 0},
-    {"type3_gray", Spec(3, 8), 61, 17, 0},
-    {"type1_map24", Spec(1, 8, 24), 61, 17, 40},
-    {"type1_map16", Spec(1, 8, 16), 61, 17, 256},
-    {"type1_map15", Spec(1, 8, 15), 61, 17, 7},
-    {"type1_id_field", With(Spec(1, 8, 24), [](TargaSpec& s) { s.id_length = 200; }), 20, 9, 12},
-    {"type1_map_first", With(Spec(1, 8, 24), [](TargaSpec& s) { s.map_first = 100; }), 20, 9, 12},
-    {"type10_24", Spec(10, 24), 61, 17, 9},
-    {"type10_24_noise", Spec(10, 24), 300, 41, 0},
-    {"type10_32", Spec(10, 32), 61, 17, 9},
-    {"type10_16", Spec(10, 16), 61, 17, 9},
-    {"type10_15_rows", With(Spec(10, 15), [](TargaSpec& s) { s.rle_rows_only = true; }), 61, 17, 9},
-    {"type11_gray", Spec(11, 8), 61, 17, 5},
-    {"type9_map24", Spec(9, 8, 24), 61, 17, 30},
-    {"type9_map16_odd_height", Spec(9, 8, 16), 13, 7, 30},
-    {"type10_height1", Spec(10, 24), 50, 1, 3},
+    {"type2_24", Layout(2, 24), 61, 17, 0},
+    {"type2_32", Layout(2, 32), 61, 17, 0},
+    {"type2_16_attr", With(Layout(2, 16), [](TargaLayout& s) { s.attribute_bit = true; }), 61, 17, 0},
+    {"type2_15", Layout(2, 15), 61, 17, 0},
+    {"type3_gray", Layout(3, 8), 61, 17, 0},
+    {"type1_map24", Layout(1, 8, 24), 61, 17, 40},
+    {"type1_map16", Layout(1, 8, 16), 61, 17, 256},
+    {"type1_map15", Layout(1, 8, 15), 61, 17, 7},
+    {"type1_id_field", With(Layout(1, 8, 24), [](TargaLayout& s) { s.id_length = 200; }), 20, 9, 12},
+    {"type1_map_first", With(Layout(1, 8, 24), [](TargaLayout& s) { s.map_first = 100; }), 20, 9, 12},
+    {"type10_24", Layout(10, 24), 61, 17, 9},
+    {"type10_24_noise", Layout(10, 24), 300, 41, 0},
+    {"type10_32", Layout(10, 32), 61, 17, 9},
+    {"type10_16", Layout(10, 16), 61, 17, 9},
+    {"type10_15_rows", With(Layout(10, 15), [](TargaLayout& s) { s.rle_rows_only = true; }), 61, 17, 9},
+    {"type11_gray", Layout(11, 8), 61, 17, 5},
+    {"type9_map24", Layout(9, 8, 24), 61, 17, 30},
+    {"type9_map16_odd_height", Layout(9, 8, 16), 13, 7, 30},
+    {"type10_height1", Layout(10, 24), 50, 1, 3},
 };
 
 class PixelFetch : public PictureTest, public ::testing::WithParamInterface<FetchCase> {};
@@ -42,8 +42,8 @@ class PixelFetch : public PictureTest, public ::testing::WithParamInterface<Fetc
 TEST_P(PixelFetch, EveryPixelAsWritten) {
     const FetchCase& c = GetParam();
     RgbImage image = c.colors ? FewColorImage(c.width, c.height, c.colors) : GradientImage(c.width, c.height);
-    const RgbImage shown = (c.spec.image_type == 1 || c.spec.image_type == 9) ? MappedImage(image) : image;
-    Write("pic.tga", c.spec, image);
+    const RgbImage shown = (c.layout.image_type == 1 || c.layout.image_type == 9) ? MappedImage(image) : image;
+    Write("pic.tga", c.layout, image);
     ASSERT_EQ(OpenPicture("pic.tga"), 0);
     EXPECT_EQ(ThePicture.max_x, c.width - 1);
     EXPECT_EQ(ThePicture.max_y, c.height - 1);
@@ -51,7 +51,7 @@ TEST_P(PixelFetch, EveryPixelAsWritten) {
         for (int yy = 0; yy < c.height; ++yy) {
             int y = pass == 0 ? yy : c.height - 1 - yy;  // the second pass walks back up
             for (int x = 0; x < c.width; ++x)
-                ASSERT_EQ(FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)), ExpectedFetch(c.spec, shown, x, y))
+                ASSERT_EQ(FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)), ExpectedFetch(c.layout, shown, x, y))
                     << "at " << x << "," << y << " pass " << pass;
         }
     }
@@ -66,7 +66,7 @@ TEST_F(PixelFetchCache, StepsForwardAndBackByRowPairs) {
     RgbImage image = GradientImage(8, 10);
     uint8_t* p = &image.rgb[3 * (3 * 8 + 2)];  // pixel (2, 3)
     p[0] = 0xFF, p[1] = 0x20, p[2] = 0x10;
-    Write("pic.tga", Spec(2, 24), image);
+    Write("pic.tga", Layout(2, 24), image);
     ASSERT_EQ(OpenPicture("pic.tga"), 0);
     EXPECT_EQ(Source.first_row, 0);
     EXPECT_EQ(Source.last_row, 1);
@@ -83,7 +83,7 @@ TEST_F(PixelFetchCache, StepsForwardAndBackByRowPairs) {
 }
 
 TEST_F(PixelFetchCache, OutsideThePictureIsBlack) {
-    Write("pic.tga", Spec(2, 24), FewColorImage(10, 4, 1));
+    Write("pic.tga", Layout(2, 24), FewColorImage(10, 4, 1));
     ASSERT_EQ(OpenPicture("pic.tga"), 0);
     const PixelSource before = Source;
     EXPECT_EQ(FetchPixel(10, 0), 0);
@@ -99,7 +99,7 @@ TEST_F(PixelFetchCache, OutsideThePictureIsBlack) {
 TEST_F(PixelFetchCache, WidePicturesOpen) {
     for (uint8_t type : {2, 10}) {
         RgbImage image = GradientImage(7001, 3);
-        Write("wide.tga", Spec(type, 24), image);
+        Write("wide.tga", Layout(type, 24), image);
         ASSERT_EQ(OpenPicture("wide.tga"), 0) << int(type);
         for (int y : {2, 0, 1})
             for (int x : {0, 6199, 6200, 7000}) {
@@ -110,7 +110,7 @@ TEST_F(PixelFetchCache, WidePicturesOpen) {
     }
     // A narrow picture afterwards still reads correctly from the fixed pair.
     RgbImage small = GradientImage(5, 5);
-    Write("small.tga", Spec(2, 24), small);
+    Write("small.tga", Layout(2, 24), small);
     ASSERT_EQ(OpenPicture("small.tga"), 0);
     EXPECT_EQ(FetchPixel(4, 4), Rgb15Of(small.At(4, 4)[0], small.At(4, 4)[1], small.At(4, 4)[2]));
 }
@@ -118,7 +118,7 @@ TEST_F(PixelFetchCache, WidePicturesOpen) {
 // Past the end of a short 24-bit file the last rows read are shown again as they were.
 TEST_F(PixelFetchCache, RowsPastTheEndKeepTheLastPair) {
     RgbImage image = GradientImage(7, 10);
-    std::string bytes = TargaBytes(Spec(2, 24), image);
+    std::string bytes = TargaBytes(Layout(2, 24), image);
     WriteBytes("short.tga", bytes.substr(0, 18 + 7 * 3 * 4));  // rows 0-3 only
     ASSERT_EQ(OpenPicture("short.tga"), 0);
     const uint8_t* c = image.At(6, 3);
@@ -130,7 +130,7 @@ TEST_F(PixelFetchCache, RowsPastTheEndKeepTheLastPair) {
 // Truncated pixel data answers old bytes or zeros, never fails.
 TEST_F(PixelFetchCache, TruncatedFileIsHarmless) {
     for (uint8_t type : {2, 10}) {
-        std::string bytes = TargaBytes(Spec(type, 24), GradientImage(40, 30));
+        std::string bytes = TargaBytes(Layout(type, 24), GradientImage(40, 30));
         WriteBytes("cut.tga", bytes.substr(0, 18 + 40 * 3 * 5 + 7));
         ASSERT_EQ(OpenPicture("cut.tga"), 0);
         for (int y = 29; y >= 0; y -= 3) FetchPixel(39, static_cast<int16_t>(y));
@@ -149,8 +149,8 @@ TEST_F(PixelFetchCache, FrameMemoryDropsBitFifteen) {
 // Colour-mapped pictures whose map is not applied, and depths the reader does not decode.
 TEST_F(PixelFetchCache, UnmappedSamplesAndUnknownDepths) {
     // 513 entries of 16 bits (1026 bytes): the gray ramp, and no lookup above 1024 bytes.
-    TargaSpec spec = Spec(1, 8, 16);
-    std::string bytes = TargaHeaderBytes(spec, 4, 1, 513, 1);
+    TargaLayout layout = Layout(1, 8, 16);
+    std::string bytes = TargaHeaderBytes(layout, 4, 1, 513, 1);
     bytes.append(513 * 2, '\x55');
     bytes += std::string("\x00\x08\x80\xFF", 4);
     WriteBytes("big.tga", bytes);
@@ -160,7 +160,7 @@ TEST_F(PixelFetchCache, UnmappedSamplesAndUnknownDepths) {
     EXPECT_EQ(FetchPixel(2, 0), 16 << 10 | 16 << 5 | 16);  // shown as that gray
     EXPECT_EQ(FetchPixel(3, 0), 0x7FFF);
 
-    TargaSpec odd = Spec(2, 12);
+    TargaLayout odd = Layout(2, 12);
     bytes = TargaHeaderBytes(odd, 4, 2, 0, 0) + std::string(16, '\x7F');
     WriteBytes("odd.tga", bytes);
     ASSERT_EQ(OpenPicture("odd.tga"), 0);

@@ -40,7 +40,7 @@ TEST_F(Oversize, WindowFailureCountsAsYes) {
 TEST_F(Oversize, PreviewCopyIntoTheFrame) {
     Settings.card_enabled = ON;
     RgbImage image = GradientImage(1024, 400);
-    Write("big.tga", Spec(2, 24), image);
+    Write("big.tga", Layout(2, 24), image);
     InitBoard();
     FillFrame(0x1111);
     KbdPush(KeyWordForChar('Y'));
@@ -72,7 +72,7 @@ TEST_F(Oversize, PreviewCopyIntoTheFrame) {
 
 // Without the card an oversize picture opens with no question and no preview.
 TEST_F(Oversize, NoQuestionWithoutTheCard) {
-    Write("big.tga", Spec(2, 24), GradientImage(257, 200));
+    Write("big.tga", Layout(2, 24), GradientImage(257, 200));
     KbdPush(KeyWordForChar('Q'));
     ASSERT_EQ(OpenPicture("big.tga"), 0);
     EXPECT_EQ(KbdQueued(), 1);

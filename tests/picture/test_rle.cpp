@@ -67,7 +67,7 @@ TEST_F(RleDecoder, PacketsAcrossBufferRefills) {
 // depth 0 has pixels of no bytes, depth 255 of 32.
 TEST_F(RleDecoder, OddDepthsStayInsideThePair) {
     for (uint8_t depth : {0, 1, 255}) {
-        TargaSpec s = Spec(10, depth);
+        TargaLayout s = Layout(10, depth);
         std::string bytes = TargaHeaderBytes(s, 30000, 3, 0, 0);
         for (int i = 0; i < 2000; ++i) bytes += "\xFF\x01\x02\x03\x04";
         WriteBytes("odd.tga", bytes);
@@ -84,7 +84,7 @@ using Decompression = PictureTest;
 TEST_F(Decompression, WorkFileInSlotsByRowPairs) {
     for (int h : {3, 1}) {
         RgbImage image = FewColorImage(5, h, 3);
-        Write("r.tga", Spec(10, 24), image);
+        Write("r.tga", Layout(10, 24), image);
         ASSERT_EQ(OpenPicture("r.tga"), 0);
         EXPECT_EQ(ThePicture.header.pixel_depth, 32);
         EXPECT_EQ(ThePicture.bytes_per_pixel, 4);
@@ -106,8 +106,8 @@ TEST_F(Decompression, WorkFileInSlotsByRowPairs) {
 
 // Opening another picture, or closing, deletes the work file.
 TEST_F(Decompression, WorkFileLivesUntilTheNextOpen) {
-    Write("r.tga", Spec(11, 8), FewColorImage(9, 4, 2));
-    Write("u.tga", Spec(3, 8), FewColorImage(9, 4, 2));
+    Write("r.tga", Layout(11, 8), FewColorImage(9, 4, 2));
+    Write("u.tga", Layout(3, 8), FewColorImage(9, 4, 2));
     ASSERT_EQ(OpenPicture("r.tga"), 0);
     EXPECT_TRUE(Exists("viro.bak"));
     ASSERT_EQ(OpenPicture("u.tga"), 0);
@@ -120,7 +120,7 @@ TEST_F(Decompression, WorkFileLivesUntilTheNextOpen) {
 // Compressed data that ends long before the picture does: the work file stops with the data
 // (a damaged header cannot make it gigabytes long) and the missing rows are harmless.
 TEST_F(Decompression, WorkFileEndsWithTheCompressedData) {
-    std::string bytes = TargaHeaderBytes(Spec(10, 24), 30000, 30000, 0, 0);
+    std::string bytes = TargaHeaderBytes(Layout(10, 24), 30000, 30000, 0, 0);
     for (int i = 0; i < 100; ++i) bytes += "\xFF\x10\x20\xFF";
     WriteBytes("cut.tga", bytes);
     ASSERT_EQ(OpenPicture("cut.tga"), 0);
@@ -144,7 +144,7 @@ TEST_F(Decompression, RunPastTheLastByteOfTheFileKeepsItsRows) {
     data += "\xF1\xC8";  // a run of 114 pixels, its value the buffer's last byte
     ASSERT_EQ(data.size(), 8192u);
     ASSERT_EQ(63 * 128 + 62 + 114, width * height);
-    WriteBytes("run.tga", TargaHeaderBytes(Spec(11, 8), width, height, 0, 0) + data);
+    WriteBytes("run.tga", TargaHeaderBytes(Layout(11, 8), width, height, 0, 0) + data);
     ASSERT_EQ(OpenPicture("run.tga"), 0);
     EXPECT_EQ(ReadFileBytes(dir_.File("viro.bak")).size(), 2u * width * ((height + 1) / 2));
     const uint16_t run = Rgb15Of(0xC8, 0xC8, 0xC8);
@@ -158,7 +158,7 @@ TEST_F(Decompression, NoMessageWindow) {
     int held[8];
     int n = 0;
     for (int h; n < 8 && (h = WinCreate(3, 3, 0x70)) >= 0;) held[n++] = h;
-    Write("r.tga", Spec(10, 24), FewColorImage(10, 10, 4));
+    Write("r.tga", Layout(10, 24), FewColorImage(10, 10, 4));
     EXPECT_EQ(OpenPicture("r.tga"), -2);
     EXPECT_FALSE(Exists("viro.bak"));
     for (int i = 0; i < n; ++i) WinDestroy(held[i]);

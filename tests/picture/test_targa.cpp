@@ -40,7 +40,7 @@ TEST(TargaHeaderCheck, AcceptsExactlyTheReaderTypes) {
 using TargaReader = PictureTest;
 
 TEST_F(TargaReader, HeaderReadFieldByFieldAndTruncation) {
-    TargaSpec s = Spec(1, 8, 16);
+    TargaLayout s = Layout(1, 8, 16);
     s.id_length = 3;
     s.map_first = 0x1234;
     s.x_origin = 0x0506;
@@ -66,17 +66,17 @@ TEST_F(TargaReader, HeaderReadFieldByFieldAndTruncation) {
     DosClose(handle);
 
     // A file cut inside the width field: the fields not read stay 0.
-    WriteBytes("cut.tga", TargaHeaderBytes(Spec(2, 24), 300, 200, 0, 0).substr(0, 13));
+    WriteBytes("cut.tga", TargaHeaderBytes(Layout(2, 24), 300, 200, 0, 0).substr(0, 13));
     ASSERT_EQ(ReadTargaHeader("cut.tga", &handle, &h), 0);
     EXPECT_EQ(h.width, 300 & 0xFF);
     EXPECT_EQ(h.height, 0);
     EXPECT_EQ(h.pixel_depth, 0);
     DosClose(handle);
 
-    WriteBytes("t32.tga", TargaHeaderBytes(Spec(32, 8), 4, 4, 0, 0));
+    WriteBytes("t32.tga", TargaHeaderBytes(Layout(32, 8), 4, 4, 0, 0));
     ASSERT_EQ(ReadTargaHeader("t32.tga", &handle, &h), 0);
     DosClose(handle);
-    WriteBytes("t4.tga", TargaHeaderBytes(Spec(4, 8), 4, 4, 0, 0));
+    WriteBytes("t4.tga", TargaHeaderBytes(Layout(4, 8), 4, 4, 0, 0));
     EXPECT_EQ(ReadTargaHeader("t4.tga", &handle, &h), -1);
     DosClose(handle);
     EXPECT_EQ(ReadTargaHeader("missing.tga", &handle, &h), -1);
@@ -84,12 +84,12 @@ TEST_F(TargaReader, HeaderReadFieldByFieldAndTruncation) {
 
 // The open's result for each way a file can fail, through the file reader.
 TEST_F(TargaReader, OpenFailures) {
-    WriteBytes("t32.tga", TargaHeaderBytes(Spec(32, 8), 4, 4, 0, 0) + std::string(64, '\0'));
-    WriteBytes("t7.tga", TargaHeaderBytes(Spec(7, 8), 4, 4, 0, 0));
-    TargaSpec bad_map = Spec(2, 24);
+    WriteBytes("t32.tga", TargaHeaderBytes(Layout(32, 8), 4, 4, 0, 0) + std::string(64, '\0'));
+    WriteBytes("t7.tga", TargaHeaderBytes(Layout(7, 8), 4, 4, 0, 0));
+    TargaLayout bad_map = Layout(2, 24);
     WriteBytes("cmap2.tga", TargaHeaderBytes(bad_map, 4, 4, 0, 2) + std::string(64, '\0'));
-    WriteBytes("zero.tga", TargaHeaderBytes(Spec(2, 24), 0, 4, 0, 0));
-    WriteBytes("huge.tga", TargaHeaderBytes(Spec(2, 24), 40000, 4, 0, 0));
+    WriteBytes("zero.tga", TargaHeaderBytes(Layout(2, 24), 0, 4, 0, 0));
+    WriteBytes("huge.tga", TargaHeaderBytes(Layout(2, 24), 40000, 4, 0, 0));
     WriteBytes("empty.tga", "");
     struct Row {
         const char* name;
@@ -103,7 +103,7 @@ TEST_F(TargaReader, OpenFailures) {
         EXPECT_EQ(PictureInBoard, 0) << r.name;
     }
     // Without a selected picture the reader refuses.
-    Write("ok.tga", Spec(2, 24), GradientImage(4, 4));
+    Write("ok.tga", Layout(2, 24), GradientImage(4, 4));
     SelectedPicture = -1;
     EXPECT_EQ(OpenPicture("ok.tga"), -1);
     SelectedPicture = 0;
@@ -114,14 +114,14 @@ TEST_F(TargaReader, OpenFailures) {
 // the name as given.
 TEST_F(TargaReader, TgaExtensionRule) {
     RgbImage image = GradientImage(6, 3);
-    Write("PIC.TGA", Spec(2, 24), image);
+    Write("PIC.TGA", Layout(2, 24), image);
     ASSERT_EQ(OpenPicture("PIC"), 0);
     EXPECT_STREQ(PicturePath, "PIC");
     EXPECT_EQ(FetchPixel(5, 2), Rgb15Of(image.At(5, 2)[0], image.At(5, 2)[1], image.At(5, 2)[2]));
     EXPECT_EQ(OpenPicture("pic"), 0);  // the lookup is case-insensitive, as DOS is
 
     ASSERT_EQ(mkdir(dir_.File("dir.x").c_str(), 0755), 0);
-    Write("dir.x/PIC.TGA", Spec(2, 24), image);
+    Write("dir.x/PIC.TGA", Layout(2, 24), image);
     EXPECT_EQ(OpenPicture("dir.x/PIC"), -1);  // the directory's dot counts
     EXPECT_EQ(OpenPicture("dir.x/PIC.TGA"), 0);
 }
@@ -135,9 +135,9 @@ TEST_F(TargaReader, LongPathsAreNeverCutShort) {
     other.rgb.assign(other.rgb.size(), 0x40);
     const std::string dotted = std::string(most - 4, 'p') + ".tga";
     const std::string dotless = std::string(most, 'q');
-    Write(dotted, Spec(2, 24), image);
-    Write(dotless + ".TGA", Spec(2, 24), image);
-    Write(dotted.substr(0, PATHLENGTH), Spec(2, 24), other);  // what a cut would open
+    Write(dotted, Layout(2, 24), image);
+    Write(dotless + ".TGA", Layout(2, 24), image);
+    Write(dotted.substr(0, PATHLENGTH), Layout(2, 24), other);  // what a cut would open
     const uint16_t want = Rgb15Of(image.At(0, 0)[0], image.At(0, 0)[1], image.At(0, 0)[2]);
     for (const std::string& name : {dotted, dotless}) {
         ASSERT_EQ(OpenPicture(name.c_str()), 0) << name.size();
@@ -145,7 +145,7 @@ TEST_F(TargaReader, LongPathsAreNeverCutShort) {
         EXPECT_STREQ(PicturePath, name.c_str());
     }
     const std::string too_long = std::string(most - 3, 'p') + ".tga";
-    Write(too_long, Spec(2, 24), image);
+    Write(too_long, Layout(2, 24), image);
     EXPECT_EQ(OpenPicture(too_long.c_str()), -1);
     EXPECT_EQ(ProbePicture(too_long.c_str()), -2);
     Settings.card_enabled = ON;
@@ -156,7 +156,7 @@ TEST_F(TargaReader, LongPathsAreNeverCutShort) {
 // one that would run past the map buffer is kept only as far as it fits.
 TEST_F(TargaReader, ColorMaps) {
     // 256 entries of 24 bits (768 bytes) are read and looked up.
-    TargaSpec s = Spec(1, 8, 24);
+    TargaLayout s = Layout(1, 8, 24);
     std::string map;
     for (int i = 0; i < 256; ++i) map += {char(i), char(255 - i), char(i ^ 0x55)};
     WriteBytes("m256.tga", TargaHeaderBytes(s, 2, 1, 256, 1) + map + "\x07\xFF");
@@ -177,7 +177,7 @@ TEST_F(TargaReader, ColorMaps) {
 
     // Entries from 1300 on (slot 3900): only 196 bytes fit below 4096; the pixels still read
     // from the right place, and a type 2 picture may carry a map it does not use.
-    TargaSpec far = Spec(2, 24);
+    TargaLayout far = Layout(2, 24);
     far.map_first = 1300;
     std::string far_map(600, '\x11');
     WriteBytes("far.tga", TargaHeaderBytes(far, 1, 1, 200, 1).replace(7, 1, "\x18") + far_map + "\x10\x20\xFF");
@@ -209,7 +209,7 @@ TEST_F(TargaReader, ColorMaps) {
         bool use_map;
     } rows[] = {{1, 1, 1024, true}, {1, 1, 1025, false}, {9, 1, 1025, true}, {1, 0, 300, true}};
     for (const Row& r : rows) {
-        TargaSpec one = Spec(r.type, 8, 8);
+        TargaLayout one = Layout(r.type, 8, 8);
         std::string bytes = TargaHeaderBytes(one, 1, 1, r.entries, r.cmap_type).replace(7, 1, "\x08");
         bytes.append(r.entries, '\x33');
         bytes += r.type == 9 ? std::string("\x00\x05", 2) : std::string("\x05", 1);
@@ -230,18 +230,18 @@ TEST_F(TargaReader, ColorMaps) {
 TEST_F(TargaReader, BoardPathAndFileReader) {
     Settings.card_enabled = ON;
     RgbImage image = GradientImage(256, 200);
-    Write("fit.icb", Spec(2, 16), image);
+    Write("fit.icb", Layout(2, 16), image);
     ASSERT_EQ(OpenPicture("fit.icb"), 0);
     EXPECT_NE(PictureInBoard, 0);
     EXPECT_EQ(FetchPixel(255, 199), Rgb15Of(image.At(255, 199)[0], image.At(255, 199)[1], image.At(255, 199)[2]));
 
-    Write("FIT16.TGA", Spec(2, 16), image);
+    Write("FIT16.TGA", Layout(2, 16), image);
     ASSERT_EQ(OpenPicture("fit16"), 0);  // the loader takes the file the probe read
     EXPECT_NE(PictureInBoard, 0);
 
-    Write("fit24.tga", Spec(2, 24), image);
+    Write("fit24.tga", Layout(2, 24), image);
     EXPECT_EQ(OpenPicture("fit24.tga"), -1);
-    WriteBytes("t32.tga", TargaHeaderBytes(Spec(32, 8), 4, 4, 0, 0) + std::string(64, '\0'));
+    WriteBytes("t32.tga", TargaHeaderBytes(Layout(32, 8), 4, 4, 0, 0) + std::string(64, '\0'));
     EXPECT_EQ(OpenPicture("t32.tga"), -1);  // the loader refuses it
 
     Settings.card_enabled = OFF;
@@ -263,7 +263,7 @@ TEST_F(TargaReader, FitTestAndBatchRun) {
                 {256, 513, 512, true}, {256, 514, 512, false}};
     for (const Row& r : rows) {
         FrameRect.bottom = r.bottom;
-        Write("p.tga", Spec(2, 16), FewColorImage(r.w, r.h, 3));
+        Write("p.tga", Layout(2, 16), FewColorImage(r.w, r.h, 3));
         EXPECT_EQ(ProbePicture("p.tga"), r.fits ? Settings.card_enabled : 0) << r.w << "x" << r.h;
         EXPECT_EQ(KbdQueued(), 0);
         EXPECT_EQ(PictureRect.right, r.w - 1);
@@ -283,8 +283,8 @@ bool SameRect(const Rect& a, const Rect& b) {
 // the picture and switched off when the open runs to its end (a refused header included),
 // reset to the frame and left alone when the file cannot be read.
 TEST_F(TargaReader, GeometryAndMarkersAfterAnOpen) {
-    Write("wide.tga", Spec(2, 24), GradientImage(300, 100));
-    WriteBytes("t32.tga", TargaHeaderBytes(Spec(32, 8), 40, 30, 0, 0) + std::string(64, '\0'));
+    Write("wide.tga", Layout(2, 24), GradientImage(300, 100));
+    WriteBytes("t32.tga", TargaHeaderBytes(Layout(32, 8), 40, 30, 0, 0) + std::string(64, '\0'));
     struct Row {
         const char* name;
         int result;
@@ -329,10 +329,10 @@ TEST_F(TargaReader, GeometryAndMarkersAfterAnOpen) {
 // Q to the oversize question: -3, and the picture open before is still the one answered.
 TEST_F(TargaReader, QuitAnswerKeepsThePreviousPicture) {
     RgbImage image = GradientImage(20, 10);
-    Write("small.tga", Spec(2, 24), image);
+    Write("small.tga", Layout(2, 24), image);
     ASSERT_EQ(OpenPicture("small.tga"), 0);
     Settings.card_enabled = ON;
-    Write("big.tga", Spec(2, 24), GradientImage(300, 10));
+    Write("big.tga", Layout(2, 24), GradientImage(300, 10));
     KbdPush(KeyWordForChar('q'));
     EXPECT_EQ(OpenPicture("big.tga"), -3);
     EXPECT_EQ(PictureInBoard, Settings.card_enabled);

@@ -66,7 +66,7 @@ struct ModeCase {
 void RenderAndCompare(const ModeCase& m, const std::string& adjust = "") {
     SCOPED_TRACE(m.name);
     TempDir dir;
-    ASSERT_TRUE(WriteTarga(dir.File("PIC.PIX"), TargaSpec{}, GradientImage(64, 48)));
+    ASSERT_TRUE(WriteTarga(dir.File("PIC.PIX"), TargaLayout{}, GradientImage(64, 48)));
     std::string keys = "click:13,30 click:13,30 click:" + std::to_string(m.row) + "," + std::to_string(m.col) +
                        " click:8,8 click:22,70 " + adjust + " dump:view S dump:back";
     ViroRun run = RunViro({"/F"}, dir.path,

@@ -54,7 +54,7 @@ struct RenderFixture : ::testing::Test {
     // Opens the picture as a 24-bit Targa file.
     void Open(const RgbImage& image) {
         std::string path = dir.File("pic.tga");
-        ASSERT_TRUE(WriteTarga(path, TargaSpec{}, image));
+        ASSERT_TRUE(WriteTarga(path, TargaLayout{}, image));
         ASSERT_EQ(OpenPicture(path.c_str()), 0);
     }
 

@@ -321,7 +321,7 @@ TEST_F(ErrorDiffusionTest, TiesGoToTheSmallerRedAndGreenDistance) {
         HueTable[j] = {static_cast<uint8_t>(j), static_cast<int16_t>(j)};
         SetRecord(j, 0, 63, 63);
     }
-    // From (60, 0, 0): entry 10 differs by 2 in red (rg part 16), entry 20 by 2 in blue (rg 0).
+    // From (60, 0, 0): entry 10 differs by 2 in red (red and green: 16), entry 20 by 2 in blue (red and green: 0).
     SetRecord(10, 62, 0, 0);
     SetRecord(20, 60, 0, 2);
     EXPECT_EQ(Search256(60, 0, 0), 20);

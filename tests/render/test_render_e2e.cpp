@@ -27,7 +27,7 @@ TEST(RenderEndToEnd, BatchGifHasTheRenderedAreaOfEachMode) {
     white.width = 256;
     white.height = 200;
     white.rgb.assign(256 * 200 * 3, 255);
-    ASSERT_TRUE(WriteTarga(dir.File("pic.tga"), TargaSpec{}, white));
+    ASSERT_TRUE(WriteTarga(dir.File("pic.tga"), TargaLayout{}, white));
     struct Case { std::vector<std::string> options; const char* facts; };
     const Case cases[] = {
         {{"M1", "p2"}, "320 200 0 255 255\n"},     // rows 199..1; row 0 above them
@@ -56,7 +56,7 @@ TEST(RenderEndToEnd, SaveNowStillOffersTheDacSave) {
     white.width = 256;
     white.height = 200;
     white.rgb.assign(256 * 200 * 3, 255);
-    ASSERT_TRUE(WriteTarga(dir.File("pic.tga"), TargaSpec{}, white));
+    ASSERT_TRUE(WriteTarga(dir.File("pic.tga"), TargaLayout{}, white));
     struct Case { int poll; const char* facts; };
     const Case cases[] = {
         {1, nullptr},                   // the palette pass's poll: nothing drawn

@@ -87,21 +87,21 @@ RgbImage MappedImage(const RgbImage& image) {
     return out;
 }
 
-std::string TargaHeaderBytes(const TargaSpec& spec, int width, int height, uint16_t map_length,
+std::string TargaHeaderBytes(const TargaLayout& layout, int width, int height, uint16_t map_length,
                              uint8_t color_map_type) {
     std::string s;
-    Put8(s, spec.id_length);
+    Put8(s, layout.id_length);
     Put8(s, color_map_type);
-    Put8(s, spec.image_type);
-    Put16(s, spec.map_first);
+    Put8(s, layout.image_type);
+    Put16(s, layout.map_first);
     Put16(s, map_length);
-    Put8(s, color_map_type ? spec.map_bits : 0);
-    Put16(s, spec.x_origin);
-    Put16(s, spec.y_origin);
+    Put8(s, color_map_type ? layout.map_bits : 0);
+    Put16(s, layout.x_origin);
+    Put16(s, layout.y_origin);
     Put16(s, static_cast<unsigned>(width));
     Put16(s, static_cast<unsigned>(height));
-    Put8(s, spec.pixel_depth);
-    Put8(s, spec.descriptor);
+    Put8(s, layout.pixel_depth);
+    Put8(s, layout.descriptor);
     return s;
 }
 
@@ -131,40 +131,40 @@ std::string RleEncode(const std::string& raw, int bpp, int row_pixels) {
     return out;
 }
 
-std::string TargaBytes(const TargaSpec& spec, const RgbImage& image) {
-    const bool mapped = IsMapped(spec.image_type);
+std::string TargaBytes(const TargaLayout& layout, const RgbImage& image) {
+    const bool mapped = IsMapped(layout.image_type);
     MapOf m;
     if (mapped) m = BuildMap(image);
     const uint16_t map_length = mapped ? static_cast<uint16_t>(m.colors.size() / 3) : 0;
 
-    std::string s = TargaHeaderBytes(spec, image.width, image.height, map_length, mapped ? 1 : 0);
-    s.append(spec.id_length, 'I');
-    for (uint16_t i = 0; i < map_length; ++i) PutColor(s, spec.map_bits, &m.colors[3 * i], spec.attribute_bit);
+    std::string s = TargaHeaderBytes(layout, image.width, image.height, map_length, mapped ? 1 : 0);
+    s.append(layout.id_length, 'I');
+    for (uint16_t i = 0; i < map_length; ++i) PutColor(s, layout.map_bits, &m.colors[3 * i], layout.attribute_bit);
 
     std::string raw;
-    const int bpp = (spec.pixel_depth + 7) / 8;
+    const int bpp = (layout.pixel_depth + 7) / 8;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const uint8_t* c = image.At(x, y);
             if (mapped) {
-                Put8(raw, static_cast<unsigned>(MapIndex(m, c) + spec.map_first));
-            } else if (IsGray(spec.image_type)) {
+                Put8(raw, static_cast<unsigned>(MapIndex(m, c) + layout.map_first));
+            } else if (IsGray(layout.image_type)) {
                 Put8(raw, GrayOf(c[0], c[1], c[2]));
             } else {
-                PutColor(raw, spec.pixel_depth, c, spec.attribute_bit);
+                PutColor(raw, layout.pixel_depth, c, layout.attribute_bit);
             }
         }
     }
-    if (spec.image_type > 8) {
-        s += RleEncode(raw, bpp, spec.rle_rows_only ? image.width : 0);
+    if (layout.image_type > 8) {
+        s += RleEncode(raw, bpp, layout.rle_rows_only ? image.width : 0);
     } else {
         s += raw;
     }
     return s;
 }
 
-bool WriteTarga(const std::string& path, const TargaSpec& spec, const RgbImage& image) {
-    std::string bytes = TargaBytes(spec, image);
+bool WriteTarga(const std::string& path, const TargaLayout& layout, const RgbImage& image) {
+    std::string bytes = TargaBytes(layout, image);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

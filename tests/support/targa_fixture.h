@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-struct TargaSpec {
+struct TargaLayout {
     uint8_t image_type = 2;      // 1, 2, 3, 9, 10, 11
     uint8_t pixel_depth = 24;    // 8 for types 1, 3, 9, 11; 15, 16, 24, 32 for 2 and 10
     uint8_t map_bits = 24;       // colour-mapped types: bits per map entry
@@ -27,11 +27,11 @@ struct RgbImage {
 // The file's bytes. Colour-mapped types take the picture's distinct colours as the map when
 // there are at most 256 of them, otherwise a 3-3-2 colour cube (see MappedColor). Gray types
 // store the luminance GrayOf.
-std::string TargaBytes(const TargaSpec& spec, const RgbImage& image);
-bool WriteTarga(const std::string& path, const TargaSpec& spec, const RgbImage& image);
+std::string TargaBytes(const TargaLayout& layout, const RgbImage& image);
+bool WriteTarga(const std::string& path, const TargaLayout& layout, const RgbImage& image);
 
 // Just the 18-byte header with these fields (for header tests with no pixel data).
-std::string TargaHeaderBytes(const TargaSpec& spec, int width, int height, uint16_t map_length,
+std::string TargaHeaderBytes(const TargaLayout& layout, int width, int height, uint16_t map_length,
                              uint8_t color_map_type);
 
 // Encodes pixel data with Targa run-length packets (bpp bytes per pixel); rows of

@@ -26,7 +26,7 @@ namespace {
 void Touch(const std::string& path) { WriteFileBytes(path, ""); }
 
 void WritePicture(const std::string& path) {
-    ASSERT_TRUE(WriteTarga(path, TargaSpec{}, GradientImage(16, 8)));
+    ASSERT_TRUE(WriteTarga(path, TargaLayout{}, GradientImage(16, 8)));
 }
 
 class BrowserTest : public ::testing::Test {

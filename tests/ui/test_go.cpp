@@ -29,7 +29,7 @@ std::string Repeat(const std::string& token, int n) {
 }
 
 void WritePicture(const TempDir& dir, const char* name = "PIC.PIX") {
-    ASSERT_TRUE(WriteTarga(dir.File(name), TargaSpec{}, GradientImage(64, 48)));
+    ASSERT_TRUE(WriteTarga(dir.File(name), TargaLayout{}, GradientImage(64, 48)));
 }
 
 TEST(GoTest, RefusedWithoutAPictureShowsNoOutputNameThenTheName) {

@@ -133,8 +133,8 @@ TEST(HelpRun, ShippedHelpFileFitsTheScreen) {
 
 TEST(ShellRun, ComesBackWithTheSamePictureSelected) {
     TempDir dir;
-    ASSERT_TRUE(WriteTarga(dir.File("a.pix"), TargaSpec{}, GradientImage(16, 8)));
-    ASSERT_TRUE(WriteTarga(dir.File("b.pix"), TargaSpec{}, GradientImage(16, 8)));
+    ASSERT_TRUE(WriteTarga(dir.File("a.pix"), TargaLayout{}, GradientImage(16, 8)));
+    ASSERT_TRUE(WriteTarga(dir.File("b.pix"), TargaLayout{}, GradientImage(16, 8)));
     ViroRun r = RunScript(dir.path, "click:9,8 click:24,52 dump:back");
     ASSERT_EQ(r.status, 3) << r.err;
     ScreenDump back(dir.File("back"));

@@ -158,7 +158,7 @@ TEST(OutputNameRun, EditedNamesAndTheirMessages) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("out"));
     WriteFileBytes(dir.File("exist.pcx"), "keep");
-    ASSERT_TRUE(WriteTarga(dir.File("x.pix"), TargaSpec{}, GradientImage(16, 8)));
+    ASSERT_TRUE(WriteTarga(dir.File("x.pix"), TargaLayout{}, GradientImage(16, 8)));
     const std::string edit = "click:23,5 " + Repeat("<Del>", 45);
     const std::string keys =
         edit + "type:sunset <Enter> dump:plain click:8,8 dump:plain_proposal "

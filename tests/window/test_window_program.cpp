@@ -119,7 +119,7 @@ TEST_F(WindowProgramTest, ARenderedPictureShowsInTheWindowAsInItsDump) {
         ASSERT_TRUE(x.ok);
         x.Run("/usr/bin/xdotool mousemove 1599 1199");
         TempDir dir;
-        ASSERT_TRUE(WriteTarga(dir.File("PIC.PIX"), TargaSpec{}, GradientImage(64, 48)));
+        ASSERT_TRUE(WriteTarga(dir.File("PIC.PIX"), TargaLayout{}, GradientImage(64, 48)));
         std::string keys = std::string("wait:9 click:") + m.button + " click:8,8 click:22,70 wait:20 dump:view wait:300";
         Child viro({VIRO_BINARY, "/F"}, dir.path, PersonEnv(x, dir, keys), dir.File("out"), dir.File("err"));
         ASSERT_TRUE(WaitForFile(dir.File("view.png"), 10000)) << ReadFileBytes(dir.File("err"));
