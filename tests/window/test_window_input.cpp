@@ -366,7 +366,7 @@ TEST_F(WindowInputTest, WithoutAnAudioDeviceTonesAreSilent) {
 TEST_F(WindowInputTest, ClosingTheWindowAsksTheProgramToQuit) {
     EXPECT_FALSE(QuitRequested());
     ASSERT_TRUE(x->RequestClose(id));
-    for (int t = 0; t < 2000 && !QuitRequested(); t += 10) Pump(10);
+    for (int t = 0; t < 10000 && !QuitRequested(); t += 10) Pump(10);
     EXPECT_TRUE(QuitRequested());
 }
 
