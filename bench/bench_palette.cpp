@@ -80,8 +80,8 @@ struct QuietStdout {
     }
 };
 
-void BM_OptimizePalette(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
+// The photograph opened through the file reader, in mode 9 for 256 colours, 6 for 16.
+bool OpenSample(benchmark::State& state, int n) {
     static const std::string path = WritePhotoTarga(512, 512);
     VideoInit();
     InitSettings();
@@ -92,9 +92,15 @@ void BM_OptimizePalette(benchmark::State& state) {
     SelectedPicture = 0;
     if (OpenPicture(path.c_str()) != 0) {
         state.SkipWithError("the sample picture did not open");
-        return;
+        return false;
     }
     SampleRect = {0, 0, 511, 511};
+    return true;
+}
+
+void BM_OptimizePalette(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    if (!OpenSample(state, n)) return;
     int64_t pixels = 0;
     {
         QuietStdout quiet;
@@ -114,19 +120,7 @@ void BM_OptimizePalette(benchmark::State& state) {
 // against the optimised palette of the sample (mode 9) or its 16 colours (mode 6).
 void BM_NearestColor(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    static const std::string path = WritePhotoTarga(512, 512);
-    VideoInit();
-    InitSettings();
-    BuildSquareTable();
-    Settings.card_enabled = OFF;
-    Settings.display_mode = static_cast<int16_t>(n == 16 ? 6 : 9);
-    PictureInBoard = OFF;
-    SelectedPicture = 0;
-    if (OpenPicture(path.c_str()) != 0) {
-        state.SkipWithError("the sample picture did not open");
-        return;
-    }
-    SampleRect = {0, 0, 511, 511};
+    if (!OpenSample(state, n)) return;
     {
         QuietStdout quiet;
         OptimizePalette(n);
