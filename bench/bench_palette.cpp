@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "photo.h"
 #include "control/settings.h"
 #include "palette/palette_opt.h"
 #include "picture/capture.h"
@@ -23,45 +24,6 @@
 #include "ui/browser.h"
 
 namespace {
-
-// Soft gradients, a bright blob, a patterned band and sensor noise: thousands of distinct
-// 15-bit colours with the uneven counts of a real photograph.
-std::string WritePhotoTarga(int w, int h) {
-    const std::string path =
-        (std::filesystem::temp_directory_path() / ("viro_bench_palette_" + std::to_string(w) + ".tga")).string();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return path;
-    uint8_t header[18] = {0, 0, 2};
-    header[12] = static_cast<uint8_t>(w);
-    header[13] = static_cast<uint8_t>(w >> 8);
-    header[14] = static_cast<uint8_t>(h);
-    header[15] = static_cast<uint8_t>(h >> 8);
-    header[16] = 24;
-    std::fwrite(header, 1, sizeof header, f);
-    uint32_t noise = 2463534242u;
-    std::vector<uint8_t> row(static_cast<size_t>(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            noise ^= noise << 13;
-            noise ^= noise >> 17;
-            noise ^= noise << 5;
-            const double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
-            const double blob = std::exp(-((u - 0.4) * (u - 0.4) + (v - 0.55) * (v - 0.55)) * 9.0);
-            const int n = static_cast<int>(noise % 11) - 5;
-            int r = static_cast<int>(40 + 190 * blob + 20 * std::sin(11 * v) + n);
-            int g = static_cast<int>(70 + 100 * blob + 60 * u + n);
-            int b = static_cast<int>(120 - 70 * blob + 50 * std::cos(5 * u + 8 * v) + n);
-            if (v > 0.8 && (x / 16 + y / 16) % 2) std::swap(r, b);
-            uint8_t* p = &row[3 * static_cast<size_t>(x)];
-            p[0] = static_cast<uint8_t>(std::clamp(b, 0, 255));
-            p[1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
-            p[2] = static_cast<uint8_t>(std::clamp(r, 0, 255));
-        }
-        std::fwrite(row.data(), 1, row.size(), f);
-    }
-    std::fclose(f);
-    return path;
-}
 
 // The progress text would flood the report; it goes to /dev/null while the passes run.
 struct QuietStdout {
@@ -82,7 +44,7 @@ struct QuietStdout {
 
 // The photograph opened through the file reader, in mode 9 for 256 colours, 6 for 16.
 bool OpenSample(benchmark::State& state, int n) {
-    static const std::string path = WritePhotoTarga(512, 512);
+    static const std::string path = bench::WritePhoto(512, 512);
     VideoInit();
     InitSettings();
     BuildSquareTable();
