@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/fonts.h"
 #include "platform/video.h"
 
 namespace {
@@ -24,17 +23,9 @@ void GfxSetTextPosition(int row, int col) {
     text_col = col;
 }
 
-int GfxCharHeight() { return Video.height <= 200 ? 8 : Video.height <= 350 ? 14 : 16; }
+int GfxCharHeight() { return VideoCellHeight(); }
 
-void GfxDrawChar(int row, int col, uint8_t ch, uint8_t fg, uint8_t bg) {
-    int h = GfxCharHeight();
-    const Font& f = FontOfHeight(h);
-    int x0 = col * 8, y0 = row * h;
-    for (int y = 0; y < h; ++y) {
-        uint8_t bits = f.glyphs[ch][y];
-        for (int x = 0; x < 8; ++x) VideoPutPixel(x0 + x, y0 + y, (bits & (0x80 >> x)) ? fg : bg);
-    }
-}
+void GfxDrawChar(int row, int col, uint8_t ch, uint8_t fg, uint8_t bg) { VideoDrawGlyph(row, col, ch, fg, bg); }
 
 void GfxOutText(const char* text) {
     if (VideoIsText()) {

@@ -251,11 +251,10 @@ void TextSetCursorShape(uint8_t start, uint8_t end) {
     ++Video.generation;
 }
 
-namespace {
-int GraphicsCellHeight() { return Video.height <= 200 ? 8 : Video.height <= 350 ? 14 : 16; }
+int VideoCellHeight() { return Video.height <= 200 ? 8 : Video.height <= 350 ? 14 : 16; }
 
-void DrawGlyph(int row, int col, uint8_t ch, uint8_t fg, uint8_t bg) {
-    int h = GraphicsCellHeight();
+void VideoDrawGlyph(int row, int col, uint8_t ch, uint8_t fg, uint8_t bg) {
+    int h = VideoCellHeight();
     const Font& f = FontOfHeight(h);
     for (int y = 0; y < h; ++y) {
         uint8_t bits = f.glyphs[ch][y];
@@ -263,12 +262,11 @@ void DrawGlyph(int row, int col, uint8_t ch, uint8_t fg, uint8_t bg) {
             VideoPutPixel(col * 8 + x, row * h + y, (bits & (0x80 >> x)) ? fg : bg);
     }
 }
-}  // namespace
 
 void TextTeletype(char c) {
     bool text = Video.kind == PixelKind::Text;
     if (!text && Video.bios_mode == 7) return;  // Hercules graphics: the BIOS writes into text memory
-    int rows = text ? TEXT_ROWS : Video.height / GraphicsCellHeight();
+    int rows = text ? TEXT_ROWS : Video.height / VideoCellHeight();
     int cols = text ? TEXT_COLS : Video.width / 8;
     if (rows <= 0 || cols <= 0) return;
     int& r = Video.cursor_row;
@@ -282,7 +280,7 @@ void TextTeletype(char c) {
         if (text) {
             TextScroll(0, 0, TEXT_ROWS - 1, TEXT_COLS - 1, 1, Video.attrs[r][col < cols ? col : cols - 1]);
         } else {
-            int h = GraphicsCellHeight();
+            int h = VideoCellHeight();
             size_t row_bytes = static_cast<size_t>(Video.width);
             std::memmove(Video.raster, Video.raster + row_bytes * h, row_bytes * (Video.height - h));
             std::memset(Video.raster + row_bytes * (Video.height - h), 0, row_bytes * h);
@@ -297,7 +295,7 @@ void TextTeletype(char c) {
             if (text) {
                 Video.chars[r][col] = static_cast<uint8_t>(c);
             } else {
-                DrawGlyph(r, col, static_cast<uint8_t>(c), teletype_color(), 0);
+                VideoDrawGlyph(r, col, static_cast<uint8_t>(c), teletype_color(), 0);
             }
             if (++col >= cols) {
                 col = 0;

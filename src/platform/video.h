@@ -66,6 +66,10 @@ void TextPutCell(int row, int col, uint8_t ch, uint8_t attr);
 void TextSetCursor(int row, int col);
 void TextSetCursorShape(uint8_t start, uint8_t end);
 void TextTeletype(char c);           // the BIOS teletype: console output on the screen
+// Graphics modes: the character cell's height (8 in 200-line modes, 14 in 350-line, else
+// 16) and one character drawn into the raster at a 0-based cell.
+int VideoCellHeight();
+void VideoDrawGlyph(int row, int col, uint8_t ch, uint8_t fg, uint8_t bg);
 
 // Ports. Writes are recorded (the last 4096) so that tests can check register protocols;
 // the program turns the record off, since the pixel paths write ports for every pixel.
