@@ -114,10 +114,6 @@ inline void SelectPixelBank(int16_t x, int16_t y) {
     SelectBank(bank);
 }
 
-}  // namespace
-
-namespace {
-
 // One pixel of the current mode; `mode` is Settings.display_mode, read once by the caller.
 inline void PutPixel(int mode, int16_t x, int16_t y, uint16_t value) {
     switch (mode) {

@@ -341,11 +341,11 @@ void PlatformIdle() {
     // A sleep every few idle calls: a wait counted in polls (the quit question's 50,000) lasts
     // seconds, and a program waiting for a key leaves the processor idle. The window sleeps a
     // frame time at once (asking the desktop is what costs), and an event ends its sleep.
-    if (busy) idle_calls = 0;
-    else if (!ClockIsVirtual()) {
-        ++idle_calls;
-        if (window && idle_calls % 64 == 0) event_woke = WindowWait(16);
-        else if (!window && idle_calls % 64 == 0) ClockSleepMs(4);
+    if (busy) {
+        idle_calls = 0;
+    } else if (!ClockIsVirtual() && ++idle_calls % 64 == 0) {
+        if (window) event_woke = WindowWait(16);
+        else ClockSleepMs(4);
     }
 }
 
