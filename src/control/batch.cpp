@@ -260,6 +260,7 @@ void NormaliseRects() {
 void RunBatch(int argc, char** argv) {
     if (argc < 2) return;  // the start-up sequence runs a batch only with a picture name
     Settings.batch_run = ON;
+    ExitStatus = EXIT_NO_OUTPUT;  // until the output is written
     Settings.card_enabled = OFF;
     PictureInBoard = OFF;
     SelectedPicture = 0;  // so that the picture reader accepts the picture
@@ -275,14 +276,15 @@ void RunBatch(int argc, char** argv) {
 
     RenderPicture();  // an S at the question saves what is drawn; an A has ended the run
 
+    int saved = -1;
     switch (Settings.output_format) {
         case FORMAT_PIK: {
             int m = Settings.display_mode;
-            if (m == 0 || m == 1 || m == 10) SaveVideoMemoryPik(argv[1]);
-            else SaveScreenPik(argv[1]);
+            if (m == 0 || m == 1 || m == 10) saved = SaveVideoMemoryPik(argv[1]);
+            else saved = SaveScreenPik(argv[1]);
             break;
         }
-        case FORMAT_PCX: SavePcx(argv[1]); break;
+        case FORMAT_PCX: saved = SavePcx(argv[1]); break;
         case FORMAT_GIF: {
             // The picture's name cut at its first '.', then ".GIF"; a name that cannot hold the
             // extension within the path buffer is not written (failures are not reported here).
@@ -291,10 +293,11 @@ void RunBatch(int argc, char** argv) {
             if (n + 4 < sizeof name) {
                 std::memcpy(name, argv[1], n);
                 std::memcpy(name + n, ".GIF", 5);
-                SaveGif(name);
+                saved = SaveGif(name);
             }
             break;
         }
         default: break;
     }
+    if (saved == 0) ExitStatus = EXIT_OK;
 }

@@ -24,6 +24,8 @@
 #include "ui/input_loop.h"
 #include "ui/text_services.h"
 
+int ExitStatus = EXIT_OK;
+
 namespace {
 
 void TakeStartDirectory() {
@@ -125,7 +127,7 @@ void Shutdown() {
     PcxRemovePaletteHook();
     std::fflush(stdout);
     FrontendStop();
-    std::exit(0);
+    std::exit(ExitStatus);
 }
 
 void RestoreTextMode() {

@@ -2,6 +2,10 @@
 #pragma once
 
 int ViroMain(int argc, char** argv);
+// What Shutdown ends the process with: 0 for an orderly end; a batch run holds 1 until its
+// output is written, so that a run that writes nothing is not reported as a success.
+constexpr int EXIT_OK = 0, EXIT_NO_OUTPUT = 1;
+extern int ExitStatus;
 [[noreturn]] void Shutdown();
 void RestoreTextMode();
 void ClearTextScreen();

@@ -1,4 +1,4 @@
 // PCX files of the rendered picture, through the PCX toolkit.
 #pragma once
 
-void SavePcx(const char* name);
+int SavePcx(const char* name);  // 0 written; non-zero when nothing (or a cut-short file) was written

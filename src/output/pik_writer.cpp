@@ -51,11 +51,12 @@ void BlockHead(uint8_t head[PIK_BLOCK_HEAD_BYTES], uint16_t segment, uint16_t le
     Shutdown();
 }
 
-void DiskFull(int handle) {
+int DiskFull(int handle) {
     ClearTextScreen();
     ConsolePrintf("Disk Full...............");
     GetKey();
     DosClose(handle);  // the partial file stays
+    return -1;
 }
 
 bool WriteAll(int handle, const void* data, unsigned count) {
@@ -138,10 +139,10 @@ uint16_t PikPlaneLength(int bios_mode) {
     }
 }
 
-void SaveScreenPik(char* name) {
+int SaveScreenPik(char* name) {
     char file[PIK_NAME_BYTES];
     PikFileName(name, file);
-    if (OutputWouldReplacePicture(file)) return;
+    if (OutputWouldReplacePicture(file)) return -1;
     int handle = DosOpen(file, DOS_RDWR | DOS_CREATE | DOS_TRUNC);
     if (handle < 0) CannotCreate(file);
 
@@ -182,12 +183,13 @@ void SaveScreenPik(char* name) {
     }
     Beep();
     DosClose(handle);
+    return 0;
 }
 
-void SaveVideoMemoryPik(char* name) {
+int SaveVideoMemoryPik(char* name) {
     char file[PIK_NAME_BYTES];
     PikFileName(name, file);
-    if (OutputWouldReplacePicture(file)) return;
+    if (OutputWouldReplacePicture(file)) return -1;
     int handle = DosOpen(file, DOS_RDWR | DOS_CREATE | DOS_TRUNC);
     if (handle < 0) CannotCreate(file);
 
@@ -202,4 +204,5 @@ void SaveVideoMemoryPik(char* name) {
     if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
     DosClose(handle);
     Beep();
+    return 0;
 }

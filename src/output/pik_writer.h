@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-void SaveScreenPik(char* name);       // display modes 2 to 9
-void SaveVideoMemoryPik(char* name);  // display modes 0, 1, 10
+int SaveScreenPik(char* name);       // display modes 2 to 9; 0 written, -1 not (or cut short)
+int SaveVideoMemoryPik(char* name);  // display modes 0, 1, 10; likewise
 
 constexpr int PIK_BASE_MAX = 49;                 // characters of the base name kept
 constexpr int PIK_NAME_BYTES = PIK_BASE_MAX + 5;  // base, ".pik" and the terminator

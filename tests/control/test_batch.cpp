@@ -79,7 +79,7 @@ TEST_F(BatchTest, APictureNamedLikeItsOutputIsNeverReplaced) {
     fs::rename(dir.File("PIC.TGA"), dir.File("PIC.GIF"));
     std::string before = ReadFileBytes(dir.File("PIC.GIF"));
     ViroRun run = Run({"pic.gif", "F3"});
-    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.status, 1) << run.err;  // nothing written
     EXPECT_NE(run.out.find("Output would replace the picture.......not written"), std::string::npos) << run.out;
     EXPECT_EQ(ReadFileBytes(dir.File("PIC.GIF")), before);
 }
@@ -131,7 +131,7 @@ TEST_F(BatchTest, QuittingErrorsEndTheRunWithoutOutput) {
     };
     for (const Case& c : cases) {
         ViroRun run = Run(c.args);
-        EXPECT_EQ(run.status, 0) << c.message << run.err;
+        EXPECT_EQ(run.status, 1) << c.message << run.err;
         EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
         EXPECT_TRUE(Outputs().empty()) << c.message;
     }
@@ -148,7 +148,7 @@ TEST_F(BatchTest, UnrecognisedTokenIsAnsweredFromTheKeyboard) {
 
     for (const char* yes : {"y", "Y"}) {
         run = Run({"PIC.TGA", "M6", "X9", "F3"}, yes);
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.out.find(asked), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find("continuing"), std::string::npos) << run.out;
         EXPECT_TRUE(Outputs().empty()) << yes;

@@ -158,7 +158,7 @@ TEST_F(InterruptRunTest, SSavesThePartDrawnAndAEndsTheBatchWithoutOutput) {
     for (const char* abort : {"A", "a"}) {
         std::filesystem::remove(dir.File("PIC.GIF"));
         run = Batch(dir, {"PIC.TGA", "F3"}, KeysAt(50, std::string("<Ins> ") + abort));
-        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir.File("PIC.GIF"))) << abort;
         EXPECT_FALSE(std::filesystem::exists(dir.File("VIRO.PRM"))) << abort;
     }

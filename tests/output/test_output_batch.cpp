@@ -154,7 +154,7 @@ TEST(BatchOutput, FilesAreNamedAfterThePictureAndNeverReplaceIt) {
               0);
     const std::string picture = ReadFileBytes(dir.File("SHOT.GIF"));
     ViroRun r = RunViro({"SHOT.GIF", "M6", "F3"}, dir.path);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 1);  // nothing written
     EXPECT_NE(r.out.find("Output would replace the picture.......not written"), std::string::npos) << r.out;
     EXPECT_EQ(ReadFileBytes(dir.File("SHOT.GIF")), picture);
 

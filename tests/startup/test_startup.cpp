@@ -49,7 +49,7 @@ TEST(StartUp, SwitchesAndABatchRunDoNotCombine) {
     // A slash in the first argument with a picture after it: the picture name is "/F".
     TempDir t;
     ViroRun r = RunViro({"/F", "PIC.TGA"}, t.path, {{"VIRO_KEYS", ""}});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << r.err;  // no output written
     EXPECT_NE(r.out.find("Can't locate and open picture.......quitting"), std::string::npos) << r.out;
     EXPECT_FALSE(std::filesystem::exists(t.File("VIRO.PRM")));
 }
