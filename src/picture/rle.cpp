@@ -7,6 +7,7 @@
 #include "control/startup.h"
 #include "picture/pixel_fetch.h"
 #include "picture/targa.h"
+#include "picture/work_file.h"
 #include "platform/dos.h"
 #include "platform/toolkit.h"
 
@@ -117,8 +118,7 @@ int Decompress() {
     CursorHidden();
     FlushKeys();
 
-    int work = DosOpen("viro.bak", DOS_RDWR | DOS_TRUNC);
-    if (work < 0) work = DosOpen("viro.bak", DOS_RDWR | DOS_CREATE | DOS_EXCL);
+    int work = CreateWorkFile();
 
     Picture& p = ThePicture;
     const int width = p.header.width;
@@ -133,7 +133,7 @@ int Decompress() {
             WinClose(window);
             WinDestroy(window);
             if (work >= 0) DosClose(work);
-            DosDelete("viro.bak");
+            RemoveWorkFile();
             DosClose(p.file);
             p.file = -1;  // closed here; the next ClosePicture must not close it again
             return -2;

@@ -7,6 +7,7 @@
 #include "picture/pixel_fetch.h"
 #include "picture/preview.h"
 #include "picture/rle.h"
+#include "picture/work_file.h"
 #include "platform/dos.h"
 #include "ui/browser.h"
 #include "ui/control_screen.h"
@@ -98,7 +99,7 @@ int CheckTargaHeader(const TargaHeader& header) {
 int ClosePicture() {
     PictureOpen = OFF;
     CloseHandle(&ThePicture.file);
-    DosDelete("viro.bak");
+    RemoveWorkFile();
     return 0;
 }
 

@@ -1,0 +1,6 @@
+// The work file: a decompressed or decoded copy of the open picture, read like an
+// uncompressed Targa's pixels. One at a time; removed when the picture is closed.
+#pragma once
+
+int CreateWorkFile();     // a DOS handle open for reading and writing on an empty work file, or -1
+void RemoveWorkFile();    // deletes the work file (the handle is the caller's to close first)
