@@ -187,7 +187,7 @@ TEST(BatchSamplesTest, TheBundledSamplesConvert) {
         for (const char* targa : {".TGA", ".ICB", ".PIX", ".WIN", ".BPX", ".VST"})
             if (ext == targa) pictures.push_back(e.path());
     }
-    if (pictures.empty()) GTEST_SKIP() << "no Targa samples are bundled in samples/";
+    ASSERT_FALSE(pictures.empty()) << "the Targa samples are bundled in samples/";
     for (const fs::path& p : pictures) {
         TempDir dir;
         std::string name = p.filename().string(), stem = name.substr(0, name.find('.'));

@@ -148,7 +148,7 @@ TEST_F(PaletteAdjustTest, Mode6AdjustsSixteenEntriesAndRestoreLoadsAll) {
 TEST_F(PaletteAdjustTest, EachOperationLoadsTheDac) {
     std::memset(Video.dac, 0, sizeof Video.dac);
     UploadPalette(2);
-    if (Video.dac[1][1] != CurrentPalette[1][1]) GTEST_SKIP() << "the DAC upload is not built yet";
+    ASSERT_EQ(Video.dac[1][1], CurrentPalette[1][1]);  // the upload itself
     Settings.display_mode = 6;
     BeginPaletteAdjustment();
     std::memset(Video.dac, 0, sizeof Video.dac);

@@ -224,7 +224,7 @@ TEST_F(PaletteOptTest, IsDistinctColorRules) {
     EXPECT_EQ(IsDistinctColor(C15(21, 21, 20), table, 10), 0);   // no standard colours in mode 6
 }
 
-// The selection of the Part, spelled out with IsDistinctColor, against what OptimizePalette
+// The period selection, spelled out with IsDistinctColor, against what OptimizePalette
 // chose from the same histogram.
 void ReferenceSelection(int n, SelectionSlot* table) {
     for (int i = 0; i < 256; ++i) table[i] = {EMPTY_SLOT, 0};

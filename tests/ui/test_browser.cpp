@@ -398,7 +398,7 @@ TEST_F(BrowserRun, ScrollingWhileTheButtonIsHeld) {
 
 namespace {
 
-// Open in the Part: a typed name that is not listed, when the list is full, takes the last
+// Our choice where the period rule is silent: a typed name that is not listed, when the list is full, takes the last
 // place, so that it is shown selected.
 TEST_F(BrowserRun, TypedNameOnAFullListTakesTheLastPlace) {
     for (int i = 0; i < 100; ++i) Touch(dir.File("F" + std::to_string(100 + i) + ".PIX"));

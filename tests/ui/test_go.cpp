@@ -20,7 +20,6 @@
 
 namespace {
 
-bool Built(const char* source) { return std::filesystem::exists(std::string(VIRO_SOURCE_DIR) + "/" + source); }
 
 std::string Repeat(const std::string& token, int n) {
     std::string s;
@@ -68,19 +67,15 @@ TEST(GoTest, EscAndAReturnWithoutSavingAndTheKeyboardPointerStandsOnGo) {
 struct FormatCase {
     int clicks;  // on the output format box, from PIK
     const char* name;
-    const char* writer;
 };
 
 TEST(GoTest, SOnTheViewingScreenSavesInTheChosenFormat) {
     const FormatCase cases[] = {
-        {0, "PIC.pik", "src/output/pik_writer.cpp"},  // in the current directory, its own extension
-        {1, "PIC.pcx", "src/output/pcx_writer.cpp"},
-        {2, "PIC.GIF", "src/output/gif_writer.cpp"},
+        {0, "PIC.pik"},  // in the current directory, its own extension
+        {1, "PIC.pcx"},
+        {2, "PIC.GIF"},
     };
-    int built = 0;
     for (const FormatCase& c : cases) {
-        if (!Built(c.writer)) continue;
-        ++built;
         TempDir dir;
         WritePicture(dir);
         std::string keys = Repeat("click:13,30", c.clicks) + "click:8,8 click:22,70 S dump:back";
@@ -95,7 +90,6 @@ TEST(GoTest, SOnTheViewingScreenSavesInTheChosenFormat) {
             EXPECT_EQ(RunCommand("/usr/bin/identify " + dir.File(c.name), &out), 0) << c.name;
         }
     }
-    if (built < 3) GTEST_SKIP() << "not every output writer is built yet (" << built << " of 3)";
 }
 
 TEST(GoTest, PaletteKeysChangeTheShownColoursInVgaAndF10BringsThemBack) {
@@ -120,8 +114,6 @@ TEST(GoTest, PaletteKeysChangeTheShownColoursInVgaAndF10BringsThemBack) {
 }
 
 TEST(GoTest, TheInterruptionQuestionSavesOnSAndAbandonsOnAWithoutTheViewingLoop) {
-    if (!Built("src/control/interrupt.cpp") || !Built("src/output/pik_writer.cpp"))
-        GTEST_SKIP() << "the interruption prompt or the PIK writer is not built yet";
     for (const char* answer : {"S", "A"}) {
         TempDir dir;
         WritePicture(dir);

@@ -75,7 +75,7 @@ TEST(InputLoopTest, BrightnessByKeysThenExitWritesTheParameterFile) {
     EXPECT_EQ(s.Text(14, 59, 4), "2\x19" "1-");  // between 2 and 1: -1.5
     EXPECT_TRUE(PointerAt(s, 14, 63));
     std::string prm = ReadFileBytes(dir.File("VIRO.PRM"));
-    if (prm.empty()) GTEST_SKIP() << "the parameter file writer is not built yet";
+    ASSERT_FALSE(prm.empty());
     EXPECT_NE(prm.find("Default Parameters B-1.5 D0"), std::string::npos) << prm;
 }
 
@@ -89,7 +89,7 @@ TEST(InputLoopTest, DraggingTheBrightnessMarkerStopsAtTheRightEnd) {
     EXPECT_EQ(s.Text(14, 73, 1), "\x19");
     EXPECT_EQ(s.Text(14, 63, 1), "0");
     std::string prm = ReadFileBytes(dir.File("VIRO.PRM"));
-    if (prm.empty()) GTEST_SKIP() << "the parameter file writer is not built yet";
+    ASSERT_FALSE(prm.empty());
     EXPECT_NE(prm.find("B5.0"), std::string::npos) << prm;
 }
 
