@@ -63,6 +63,8 @@ std::string LastMessage(const std::string& log) {
         if (text.size() > 65536) text.erase(0, text.size() - 16384);
     }
     std::fclose(f);
+    // The headless machine's own word on a question that got no key is not the engine's.
+    for (size_t at; (at = text.find("key script exhausted")) != std::string::npos;) text.erase(at, 20);
     std::string best;
     size_t start = 0;
     while (start <= text.size()) {
@@ -74,8 +76,11 @@ std::string LastMessage(const std::string& log) {
         if (words) best = line;
         start = end + 1;
     }
-    while (!best.empty() && (best.back() == ' ' || best.back() == '.')) best.pop_back();
-    return best;
+    auto filler = [](char ch) { return ch == ' ' || ch == '.'; };
+    while (!best.empty() && filler(best.back())) best.pop_back();
+    size_t first = 0;
+    while (first < best.size() && filler(best[first])) ++first;
+    return best.substr(first);
 }
 
 struct Run {
@@ -251,7 +256,8 @@ void Finish(Run& run, Picture& p, int code, int signal_number) {
             p.reason = "cannot open the picture (damaged, or not a Targa, PNG or JPEG file)";
         else if (code == 0 || code == 1) p.reason = "no output written";
         else p.reason = "the conversion ended with status " + std::to_string(code);
-        if (!said.empty() && said.find("Can't locate") == std::string::npos) p.reason += " (" + said + ")";
+        if (!said.empty() && signal_number == 0 && said.find("Can't locate") == std::string::npos)
+            p.reason += " (" + said + ")";
     }
     RemoveTree(p.work_dir);
     p.work_dir.clear();

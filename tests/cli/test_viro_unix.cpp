@@ -1,8 +1,12 @@
 // The period viro meets the shell: usage and version, exit statuses, the last line ended.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/run_viro.h"
 #include "support/targa_fixture.h"
+
+namespace fs = std::filesystem;
 
 TEST(ViroUnix, HelpAndVersionAsTheOnlyArgument) {
     TempDir dir;
@@ -32,6 +36,16 @@ TEST(ViroUnix, ExitStatusTellsWhetherTheBatchRunWroteItsOutput) {
     ViroRun bad = RunViro({"PIC.TGA", "p3"}, dir.path);  // a quitting error
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out.back(), '\n');
+    fs::create_directory(dir.File("PIC.pcx"));  // the output's name is taken by a folder
+    ViroRun unwritable = RunViro({"PIC.TGA", "M6", "F2"}, dir.path);
+    EXPECT_EQ(unwritable.status, 1);
     ViroRun aborted = RunViro({"PIC.TGA", "M6"}, dir.path, {{"VIRO_KEYS", "@40 <Ins> A"}});
     EXPECT_EQ(aborted.status, 1) << aborted.out;
+}
+
+TEST(ViroUnix, TheControlScreensExitEndsWithStatusZero) {
+    TempDir dir;
+    ViroRun run = RunViro({"/F"}, dir.path, {{"VIRO_MOUSE", "1"}, {"VIRO_KEYS", "wait:3 click:24,72"}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::exists(dir.File("VIRO.PRM")));
 }
