@@ -1,7 +1,5 @@
 #include "cli/convert_child.h"
 
-#include <cstdlib>
-
 #include "control/batch.h"
 #include "control/startup.h"
 #include "output/png_writer.h"
@@ -34,10 +32,10 @@ int RunChildConversion(void* context) {
     // pass at once. The key script is what no person can type: a question the run meets
     // (a full disk's "any key", an interruption prompt) ends the worker at once with status 3
     // instead of waiting for ever; the colour table's save question alone gets its Y.
-    setenv("VIRO_DISPLAY", "none", 1);
-    setenv("VIRO_CLOCK", "virtual", 1);
-    setenv("VIRO_KEYS", c.answer_save_question ? "Y" : "", 1);
-    unsetenv("VIRO_DUMP");
+    SetEnvironment("VIRO_DISPLAY", "none");
+    SetEnvironment("VIRO_CLOCK", "virtual");
+    SetEnvironment("VIRO_KEYS", c.answer_save_question ? "Y" : "");
+    SetEnvironment("VIRO_DUMP", nullptr);
     if (c.kind == OutputKind::Png) BatchWriter = SavePlainPng;
     if (c.kind == OutputKind::PngDisplayed) BatchWriter = SaveDisplayedPng;
 

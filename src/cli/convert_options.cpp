@@ -24,9 +24,15 @@ constexpr Named PATTERNS[] = {{"dithered", "p1"}, {"line-art", "p2"}, {"1", "p1"
 constexpr Named VIEWS[] = {{"zoom", "Z1"}, {"screen", "Z2"}, {"stamp", "Z3"}, {"1", "Z1"}, {"2", "Z2"}, {"3", "Z3"}};
 constexpr Named COLORS[] = {{"optimize", "o1"}, {"default", "o2"}, {"gray64", "o3"}, {"gray16", "o4"}};
 
+bool SameWord(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
 const char* Find(const Named* table, size_t n, const char* value) {
     for (size_t i = 0; i < n; ++i)
-        if (strcasecmp(table[i].name, value) == 0) return table[i].token;
+        if (SameWord(table[i].name, value)) return table[i].token;
     return nullptr;
 }
 
@@ -168,11 +174,11 @@ ParseResult ParseConvertOptions(int argc, char** argv, ConvertOptions* o, std::s
                 break;
             }
             case 'f':
-                if (strcasecmp(v, "png") == 0) o->kind = OutputKind::Png;
-                else if (strcasecmp(v, "png-4:3") == 0) o->kind = OutputKind::PngDisplayed;
-                else if (strcasecmp(v, "gif") == 0) o->kind = OutputKind::Gif;
-                else if (strcasecmp(v, "pcx") == 0) o->kind = OutputKind::Pcx;
-                else if (strcasecmp(v, "pik") == 0) o->kind = OutputKind::Pik;
+                if (SameWord(v, "png")) o->kind = OutputKind::Png;
+                else if (SameWord(v, "png-4:3")) o->kind = OutputKind::PngDisplayed;
+                else if (SameWord(v, "gif")) o->kind = OutputKind::Gif;
+                else if (SameWord(v, "pcx")) o->kind = OutputKind::Pcx;
+                else if (SameWord(v, "pik")) o->kind = OutputKind::Pik;
                 else {
                     *error = std::string("unknown format '") + v + "' (png, png-4:3, gif, pcx, pik)";
                     return ParseResult::UsageError;
@@ -269,6 +275,10 @@ ParseResult ParseConvertOptions(int argc, char** argv, ConvertOptions* o, std::s
     }
     if (!o->save_dac.empty() && o->pictures.size() > 1) {
         *error = "--save-dac takes one picture: each picture has its own colour table";
+        return ParseResult::UsageError;
+    }
+    if (!o->save_dac.empty() && mode != "M6" && mode != "M7" && mode != "M8" && mode != "M9" && mode != "M10") {
+        *error = "--save-dac needs a VGA mode (vga, vga16, svga400, svga480, svga600)";
         return ParseResult::UsageError;
     }
     if (mode == "M8" && chipset == "E2") {

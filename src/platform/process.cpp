@@ -100,6 +100,11 @@ void StopChild(long id) {
 
 bool Interrupted() { return interrupted != 0; }
 
+void SetEnvironment(const char* name, const char* value) {
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+}
+
 PathKind KindOf(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return PathKind::Missing;

@@ -21,6 +21,9 @@ void CatchInterrupts();
 void StopChild(long id);        // asks a child to end (SIGTERM)
 bool Interrupted();
 
+// The environment a child's engine reads (value null: the variable is removed).
+void SetEnvironment(const char* name, const char* value);
+
 // Files and folders. Errors return false with the system's reason in *error.
 enum class PathKind { Missing, File, Directory, Other };
 PathKind KindOf(const std::string& path);     // follows symbolic links

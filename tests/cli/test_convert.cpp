@@ -93,7 +93,8 @@ TEST(ViroConvert, UsageErrorsExitTwoWithAOneLineHint) {
         {"--bogus", "A.TGA"},
         {"A.TGA", "-m"},
         {"--mode=svga400", "--chipset=tseng", "A.TGA"},
-        {"--save-dac=x.dac", "A.TGA", "A.TGA"},
+        {"--save-dac=x.dac", "-m", "vga", "A.TGA", "A.TGA"},
+        {"--save-dac=x.dac", "A.TGA"},  // the initial EGA mode has no colour table
     };
     for (const auto& args : cases) {
         std::string shown;

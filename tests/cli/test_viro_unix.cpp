@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/run_viro.h"
+#include "output/output_fixture.h"
 #include "support/targa_fixture.h"
 
 namespace fs = std::filesystem;
@@ -48,4 +49,35 @@ TEST(ViroUnix, TheControlScreensExitEndsWithStatusZero) {
     ViroRun run = RunViro({"/F"}, dir.path, {{"VIRO_MOUSE", "1"}, {"VIRO_KEYS", "wait:3 click:24,72"}});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::exists(dir.File("VIRO.PRM")));
+}
+
+TEST(ViroUnix, AnInstalledProgramFindsItsHelpTextAndLogosInItsDataFolder) {
+    // The installed layout: PREFIX/bin/viro beside PREFIX/share/viro.
+    TempDir prefix, work, empty;
+    fs::create_directories(prefix.File("bin"));
+    fs::create_directories(prefix.File("share/viro"));
+    fs::copy_file(VIRO_BINARY, prefix.File("bin/viro"));
+    WriteFileBytes(prefix.File("share/viro/VIRO.HLP"), "Installed help, first line\n");
+    for (const char* logo : {"zedvga.pcx", "zedega.pcx", "girlega.pcx"})
+        fs::copy_file(std::string(VIRO_SAMPLES) + "/" + logo, prefix.File(std::string("share/viro/") + logo));
+    const std::map<std::string, std::string> env = {{"VIRO_MOUSE", "1"},
+                                                    {"VIRO_KEYS", "wait:3 click:24,61 dump:help <Esc> wait:3"},
+                                                    {"VIRO_DUMP", work.path}};
+    ViroRun run = RunProgram(prefix.File("bin/viro"), {"/F"}, empty.path, env);
+    EXPECT_NE(ReadFileBytes(work.File("help.txt")).find("Installed help, first line"), std::string::npos);
+
+    // The current folder's own help text comes first.
+    WriteFileBytes(empty.File("VIRO.HLP"), "The folder's help\n");
+    run = RunProgram(prefix.File("bin/viro"), {"/F"}, empty.path, env);
+    EXPECT_NE(ReadFileBytes(work.File("help.txt")).find("The folder's help"), std::string::npos);
+
+    // The logo: what the monitor shows during the logo's wait at start-up.
+    const std::map<std::string, std::string> logo_env = {{"VIRO_KEYS", "dumpdelay:logo"}, {"VIRO_DUMP", work.path}};
+    fs::remove(empty.File("VIRO.HLP"));
+    RunProgram(prefix.File("bin/viro"), {"/F"}, empty.path, logo_env);
+    Decoded logo;
+    ASSERT_TRUE(Decode(Decoder::Pil, work.File("logo.png"), &logo));
+    // Without a logo there is no wait on the logo's screen, and the dump shows the text screen.
+    EXPECT_EQ(logo.width, 320);
+    EXPECT_EQ(logo.height, 200);
 }

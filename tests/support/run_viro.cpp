@@ -20,6 +20,8 @@ std::string Slurp(int fd) {
     while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<size_t>(n));
     return s;
 }
+}  // namespace
+
 ViroRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                    const std::map<std::string, std::string>& env, int timeout_s) {
     ViroRun run;
@@ -64,8 +66,6 @@ ViroRun RunProgram(const std::string& program, const std::vector<std::string>& a
     unlink(err_name);
     return run;
 }
-
-}  // namespace
 
 ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
                 const std::map<std::string, std::string>& env, int timeout_s) {
