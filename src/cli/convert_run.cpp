@@ -198,7 +198,7 @@ bool Launch(Run& run, Picture& p, int serial) {
     if (linked && !o.load_dac.empty()) {
         std::string dac = AbsolutePath(o.load_dac);
         linked = !dac.empty() && MakeLink(dac, p.work_dir + "/" + CHILD_DAC, &error);
-        if (dac.empty()) error = "the colour table " + o.load_dac + ": " + SystemError(LastError());
+        if (dac.empty()) error = "the colour table " + o.load_dac + " has gone";
     }
     if (!linked) {
         RemoveTree(p.work_dir);
@@ -282,6 +282,17 @@ int RunConversions(const ConvertOptions& o) {
             std::fprintf(stderr, "viro-convert: cannot make the output folder %s: %s\n", o.output.c_str(), error.c_str());
             return CONVERT_FAILED;
         }
+    }
+
+    // A colour table named on the command line must be there to load, and one to save must not
+    // replace an existing file unasked.
+    if (!o.load_dac.empty() && (KindOf(o.load_dac) != PathKind::File || !Readable(o.load_dac))) {
+        std::fprintf(stderr, "viro-convert: cannot read the colour table %s\n", o.load_dac.c_str());
+        return CONVERT_FAILED;
+    }
+    if (!o.save_dac.empty() && KindOf(o.save_dac) != PathKind::Missing && !o.force) {
+        std::fprintf(stderr, "viro-convert: the colour table %s exists (--force replaces it)\n", o.save_dac.c_str());
+        return CONVERT_FAILED;
     }
 
     run.pictures.resize(o.pictures.size());

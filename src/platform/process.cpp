@@ -145,10 +145,40 @@ bool RemoveTree(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
 
+// Across file systems: a copy under a temporary name beside the target, renamed over it.
+bool CopyReplacing(const std::string& from, const std::string& to, std::string* error) {
+    const std::string temp = to + ".tmp" + std::to_string(getpid());
+    int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return Fail(error);
+    int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0) {
+        close(in);
+        return Fail(error);
+    }
+    char buffer[65536];
+    bool ok = true;
+    for (;;) {
+        ssize_t n = read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 || write(out, buffer, static_cast<size_t>(n)) != n) {
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) Fail(error);
+    close(in);
+    if (close(out) != 0 && ok) ok = Fail(error);
+    if (ok && rename(temp.c_str(), to.c_str()) != 0) ok = Fail(error);
+    if (!ok) unlink(temp.c_str());
+    else unlink(from.c_str());
+    return ok;
+}
+
 bool RenameFile(const std::string& from, const std::string& to, bool replace, std::string* error) {
     if (replace) {
-        if (rename(from.c_str(), to.c_str()) != 0) return Fail(error);
-        return true;
+        if (rename(from.c_str(), to.c_str()) == 0) return true;
+        if (errno == EXDEV) return CopyReplacing(from, to, error);
+        return Fail(error);
     }
     // Without replacing: a hard link fails when the name exists, and only then is the
     // temporary name removed.

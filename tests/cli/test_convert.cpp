@@ -221,6 +221,19 @@ TEST(ViroConvert, ColourTablesAreSavedAndLoadedAsViroDoes) {
     ASSERT_EQ(load.status, 0) << load.err;
     ASSERT_EQ(RunViro({"Q.TGA", "M9", "o5", "F2"}, alone.path).status, 0);
     EXPECT_EQ(ReadFileBytes(dir.File("Q.pcx")), ReadFileBytes(alone.File("Q.pcx")));
+
+    // A table to load must be there; a saved one is not replaced unasked.
+    ViroRun none = RunConvert({"-m", "vga", "--load-dac", "none.dac", "--force", "Q.TGA"}, dir.path);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("none.dac"), std::string::npos);
+    const std::string table = ReadFileBytes(dir.File("my.dac"));
+    ViroRun kept = RunConvert({"-m", "vga", "--save-dac", "my.dac", "-f", "gif", "Q.TGA"}, dir.path);
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(ReadFileBytes(dir.File("my.dac")), table);
+    ViroRun replaced = RunConvert({"-m", "vga", "--save-dac", "my.dac", "--force", "-f", "gif", "Q.TGA"}, dir.path);
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_NE(ReadFileBytes(dir.File("my.dac")), table);
+    EXPECT_EQ(ReadFileBytes(dir.File("my.dac")).size(), 768u);
     EXPECT_TRUE(Leftovers(dir.path).empty());
 }
 
