@@ -290,3 +290,22 @@ TEST(ViroConvert, PngShowsThePcxColoursOfTheSameRenderingInEveryMode) {
         }
     }
 }
+
+TEST(ViroConvert, AQuestionNoKeyCanAnswerEndsThatConversionAtOnce) {
+    // A file size limit of 64 KiB makes the 480,000 pixel bytes of an 800 x 600 PIK come up
+    // short: the writer's "Disk Full" then waits for a key, which no worker can get.
+    TempDir dir;
+    WriteTarga(dir.File("ONE.TGA"), TargaLayout{}, GradientImage(300, 200));
+    WriteTarga(dir.File("TWO.TGA"), TargaLayout{10, 24}, GradientImage(40, 30));
+    std::string out;
+    const std::string cmd = "cd '" + dir.path + "' && ulimit -f 64 && trap '' XFSZ && timeout 120 " +
+                            VIRO_CONVERT_BINARY + " -m svga600 -f pik ONE.TGA TWO.TGA 2>&1; echo status $?";
+    RunCommand(cmd, &out);
+    for (const char* name : {"ONE", "TWO"}) {
+        EXPECT_NE(out.find(std::string(name) + ".TGA: the conversion stopped at a question that waits for a key (Disk Full)"),
+                  std::string::npos) << out;
+        EXPECT_FALSE(fs::exists(dir.File(std::string(name) + ".pik")));
+    }
+    EXPECT_NE(out.find("status 1"), std::string::npos) << out;
+    EXPECT_TRUE(Leftovers(dir.path).empty());
+}
