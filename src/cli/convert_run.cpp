@@ -169,7 +169,7 @@ void Plan(Run& run, Picture& p, const std::string& folder, bool file_output, std
         p.target = folder.empty() && p.given.find('/') == std::string::npos ? name : dir + "/" + name;
     }
 
-    if (SameFile(p.target, p.source)) return run.Fail(p, "the output " + p.target + " would replace the picture");
+    if (SameFile(p.target, p.source)) return run.Fail(p, "the output " + p.target + " would replace the picture (--output names another folder)");
     for (const Picture& other : run.pictures)
         if (!other.source.empty() && SameFile(p.target, other.source))
             return run.Fail(p, "the output " + p.target + " would replace the picture " + other.given);

@@ -245,7 +245,7 @@ TEST(ViroConvert, OutputNamesNeverReplaceAPicture) {
     const std::string picture = ReadFileBytes(dir.File("shot.png"));
     ViroRun run = RunConvert({"shot.png", "a.tga", "a.TGA2"}, dir.path);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("shot.png: the output shot.png would replace the picture"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("shot.png: the output shot.png would replace the picture (--output names another folder)"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("a.TGA2: the output a.png is also a.tga's"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(dir.File("shot.png")), picture);
     EXPECT_TRUE(fs::exists(dir.File("a.png")));
