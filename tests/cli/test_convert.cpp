@@ -132,6 +132,7 @@ TEST(ViroConvert, AFolderOfMixedPicturesNamesItsFailuresAndMatchesViro) {
     for (const auto& n : f.bad) EXPECT_NE(run.err.find(n + ": "), std::string::npos) << n;
     EXPECT_NE(run.out.find(std::to_string(f.good.size()) + " converted, 0 skipped, 3 failed"), std::string::npos)
         << run.out;
+    EXPECT_NE(run.out.find("PIC0.TGA -> out/gifs/PIC0.gif\n"), std::string::npos) << run.out;  // a line a picture
     std::set<std::string> made;
     for (const auto& e : fs::directory_iterator(f.dir.File("out/gifs"))) made.insert(e.path().filename().string());
     EXPECT_EQ(made.size(), f.good.size());
@@ -308,4 +309,17 @@ TEST(ViroConvert, AQuestionNoKeyCanAnswerEndsThatConversionAtOnce) {
     }
     EXPECT_NE(out.find("status 1"), std::string::npos) << out;
     EXPECT_TRUE(Leftovers(dir.path).empty());
+}
+
+TEST(ViroConvert, OnATerminalOneProgressLineCounts) {
+    if (RunCommand("command -v script >/dev/null") != 0) GTEST_SKIP() << "script (util-linux) missing";
+    TempDir dir;
+    for (const char* n : {"A.TGA", "B.TGA", "C.TGA"}) WriteTarga(dir.File(n), TargaLayout{}, GradientImage(90, 70));
+    std::string out;
+    RunCommand("cd '" + dir.path + "' && script -qec '" + VIRO_CONVERT_BINARY + " -j 1 A.TGA B.TGA C.TGA' /dev/null", &out);
+    EXPECT_NE(out.find("[3/3] "), std::string::npos) << out;
+    EXPECT_NE(out.find(" elapsed, "), std::string::npos) << out;
+    EXPECT_NE(out.find(" left  C.TGA"), std::string::npos) << out;
+    EXPECT_EQ(out.find("A.TGA -> "), std::string::npos) << out;  // no line a picture on a terminal
+    EXPECT_NE(out.find("3 converted, 0 skipped, 0 failed"), std::string::npos) << out;
 }
