@@ -21,6 +21,7 @@
 #include "ui/text_services.h"
 
 void (*OptionsQuit)() = Shutdown;
+int (*BatchWriter)(const char* picture_name) = nullptr;
 
 namespace {
 
@@ -277,7 +278,8 @@ void RunBatch(int argc, char** argv) {
     RenderPicture();  // an S at the question saves what is drawn; an A has ended the run
 
     int saved = -1;
-    switch (Settings.output_format) {
+    if (BatchWriter) saved = BatchWriter(argv[1]);
+    else switch (Settings.output_format) {
         case FORMAT_PIK: {
             int m = Settings.display_mode;
             if (m == 0 || m == 1 || m == 10) saved = SaveVideoMemoryPik(argv[1]);

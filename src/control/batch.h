@@ -13,3 +13,7 @@ constexpr long QUIT_QUESTION_POLLS = 50000;
 // What "quitting" errors and "y" to the quit question call: Shutdown. ParseOptions returns at
 // once if it comes back, so that a harness (the fuzz target) can survive those endings.
 extern void (*OptionsQuit)();
+
+// A writer that takes the place of the output format's in a batch run (the converter's PNG);
+// it gets the picture's name as the format writers do. Null: the output format's writer.
+extern int (*BatchWriter)(const char* picture_name);

@@ -1,8 +1,12 @@
 // The start-up logo: a 256-colour picture where the adapter has mode 13h, otherwise a
 // 16-colour one in mode 0Eh whose palette comes from another file. Missing files show nothing.
+// The files are taken from the current folder, else from the installed data folder.
+#include <string>
+
 #include "control/startup.h"
 #include "platform/graphics.h"
 #include "platform/pcx_toolkit.h"
+#include "platform/process.h"
 #include "platform/toolkit.h"
 
 namespace {
@@ -13,16 +17,17 @@ constexpr unsigned LOGO_TICKS = 20;
 void ShowLogo() {
     if (GfxSetVideoMode(0x13)) {
         PcxSetDisplay(VGA_320X200X256);
-        if (PcxReadFilePalette("zedvga.pcx", PcxPaletteBuffer) == 0) {
+        const std::string logo = LocateDataFile("zedvga.pcx");
+        if (PcxReadFilePalette(logo.c_str(), PcxPaletteBuffer) == 0) {
             PcxSetPalette(PcxPaletteBuffer);
-            PcxShowFile("zedvga.pcx", 0, 0);
+            PcxShowFile(logo.c_str(), 0, 0);
             Delay(LOGO_TICKS);
         }
     } else if (GfxSetVideoMode(0x0E)) {
         PcxSetDisplay(EGA_640X200X16);
-        if (PcxReadFilePalette("girlega.pcx", PcxPaletteBuffer) == 0) {
+        if (PcxReadFilePalette(LocateDataFile("girlega.pcx").c_str(), PcxPaletteBuffer) == 0) {
             PcxSetPalette(PcxPaletteBuffer);
-            PcxShowFile("zedega.pcx", 0, 0);
+            PcxShowFile(LocateDataFile("zedega.pcx").c_str(), 0, 0);
             Delay(LOGO_TICKS);
         }
     }

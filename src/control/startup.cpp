@@ -8,6 +8,7 @@
 #include "control/batch.h"
 #include "control/params.h"
 #include "control/settings.h"
+#include "control/usage.h"
 #include "picture/board.h"
 #include "picture/capture.h"
 #include "picture/targa.h"
@@ -84,6 +85,7 @@ void QuitFromWindow() { Shutdown(); }
 }  // namespace
 
 int ViroMain(int argc, char** argv) {
+    if (ShowUsageOrVersion(argc, argv)) return EXIT_OK;
     InitSettings();
     bool batch = argc >= 2 && argv[argc - 1][0] != '/';
     if (!FrontendStart(batch)) return 1;

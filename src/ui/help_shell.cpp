@@ -7,6 +7,7 @@
 #include "control/startup.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
+#include "platform/process.h"
 #include "platform/toolkit.h"
 #include "ui/browser.h"
 #include "ui/control_screen.h"
@@ -89,7 +90,8 @@ void ShowHelp() {
     SetAreaColors(1, 1, 1, 78, 0, 15);
     WriteText(1, 35, 0, "  Viro  ", 0, 7);
 
-    if (FILE* f = DosFopen(HELP_FILE, "r")) {
+    // The current folder's help text first; an installed program also finds its own.
+    if (FILE* f = DosFopen(LocateDataFile(HELP_FILE).c_str(), "r")) {
         ShowHelpText(f);
         std::fclose(f);
     } else {

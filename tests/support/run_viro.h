@@ -16,6 +16,12 @@ struct ViroRun {
 // Standard input is /dev/null. The run is killed after timeout_s seconds.
 ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
                 const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
+// The same for another program.
+ViroRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                   const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
+// The same for build/viro-convert.
+ViroRun RunConvert(const std::vector<std::string>& args, const std::string& dir,
+                   const std::map<std::string, std::string>& env = {}, int timeout_s = 120);
 
 // A fresh empty directory under the system's temporary folder, removed by the destructor.
 struct TempDir {

@@ -1,0 +1,23 @@
+// One conversion in a worker process: the period batch run, in a private folder, on a link
+// to the picture, with the converter's PNG writer in place of the format's where asked.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "cli/convert_options.h"
+
+struct ChildConversion {
+    std::string work_dir;               // private folder: the engine's work file and output
+    std::vector<std::string> arguments; // program name, picture link, option tokens
+    OutputKind kind;
+    bool answer_save_question;          // --save-dac: the colour table's question gets Y
+};
+
+constexpr const char* CHILD_PICTURE = "picture.in";  // the link's name in the private folder
+constexpr const char* CHILD_LOG = "console.log";     // console text and errors of the run
+constexpr const char* CHILD_DAC = "viro.dac";        // the engine's colour table file
+
+// The output file the run leaves in its folder for a kind.
+std::string ChildOutputName(OutputKind kind);
+// The body of the worker process (for StartChild); ends the process.
+int RunChildConversion(void* conversion);

@@ -1,0 +1,23 @@
+// The converter's command line: GNU-style options turned into the batch run's option tokens.
+#pragma once
+#include <string>
+#include <vector>
+
+enum class OutputKind { Png, PngDisplayed, Gif, Pcx, Pik };
+
+struct ConvertOptions {
+    std::vector<std::string> tokens;   // M, E, D, B, p, Z, o, F tokens, in the order applied
+    OutputKind kind = OutputKind::Png;
+    std::string output;                // --output: a folder, or a file for one picture
+    std::string load_dac, save_dac;    // colour tables
+    bool force = false, quiet = false;
+    int jobs = 0;                      // 0: one per processor
+    std::vector<std::string> pictures;
+};
+
+enum class ParseResult { Run, Help, Version, UsageError };
+
+// Reads argv; on UsageError *error holds the one-line reason.
+ParseResult ParseConvertOptions(int argc, char** argv, ConvertOptions* options, std::string* error);
+const char* ConvertUsage();   // the --help text
+const char* OutputExtension(OutputKind kind);  // ".png", ".gif" ...

@@ -1,0 +1,191 @@
+// The PNG writer: the rendered region read back with ReadPixel, written through libpng as an
+// indexed picture of the mode's colour count, under a temporary name renamed when complete.
+#include "output/png_writer.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "control/settings.h"
+#include "display/pixel_access.h"
+#include "display/video_modes.h"
+#include "output/output_guard.h"
+#include "platform/dos.h"
+#include "platform/video.h"
+#include "render/render_driver.h"
+
+namespace {
+
+struct PngJob {
+    int form;
+    int top, width, height;     // the region on the screen
+    int screen_w, screen_h;     // the whole screen
+    int out_w, out_h;           // the picture written
+    int out_top;                // first row of the scaled screen that is written
+    int colors, depth;
+    png_color palette[256];
+    std::vector<uint8_t> row;   // one output row, a byte a pixel (libpng packs it)
+    std::vector<uint8_t> line;  // one screen row of the region
+};
+
+int DepthOf(int colors) { return colors <= 2 ? 1 : colors <= 4 ? 2 : colors <= 16 ? 4 : 8; }
+
+void WriteData(png_structp png, png_bytep data, png_size_t n) {
+    int handle = *static_cast<int*>(png_get_io_ptr(png));
+    while (n > 0) {
+        unsigned part = n > 0x40000000u ? 0x40000000u : static_cast<unsigned>(n);
+        int written = DosWrite(handle, data, part);
+        if (written <= 0) png_error(png, "short write");
+        data += written;
+        n -= static_cast<png_size_t>(written);
+    }
+}
+void FlushData(png_structp) {}
+
+void ReadScreenRow(PngJob* job, int y) {
+    for (int x = 0; x < job->width; ++x)
+        job->line[static_cast<size_t>(x)] =
+            static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) % job->colors);
+}
+
+// Runs libpng on an open handle. Everything with a destructor lives in job, made before the
+// setjmp, so that libpng's error jump skips nothing.
+bool EncodePng(int handle, PngJob* job) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &handle, WriteData, FlushData);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(job->out_w), static_cast<png_uint_32>(job->out_h),
+                 job->depth, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, job->palette, job->colors);
+    unsigned px = 1, py = 1;
+    if (job->form == PNG_PLAIN) PngPixelAspect(job->screen_w, job->screen_h, &px, &py);
+    png_set_pHYs(png, info, px, py, PNG_RESOLUTION_UNKNOWN);
+    png_write_info(png, info);
+    png_set_packing(png);
+
+    if (job->form == PNG_PLAIN) {
+        for (int y = job->top; y < job->top + job->height; ++y) {
+            ReadScreenRow(job, y);
+            png_write_row(png, job->line.data());
+        }
+    } else {
+        // Nearest neighbour on the whole screen's scale: output (X, Y) shows the screen pixel
+        // (X * W / OW, Y * H / OH), so a partial region lines up with the full picture.
+        int ow, oh;
+        PngDisplayedSize(job->screen_w, job->screen_h, &ow, &oh);
+        int read_y = -1;
+        for (int y = 0; y < job->out_h; ++y) {
+            int sy = static_cast<int>(static_cast<long>(job->out_top + y) * job->screen_h / oh);
+            if (sy != read_y) {
+                ReadScreenRow(job, sy);
+                read_y = sy;
+                for (int x = 0; x < job->out_w; ++x)
+                    job->row[static_cast<size_t>(x)] =
+                        job->line[static_cast<size_t>(static_cast<long>(x) * job->screen_w / ow)];
+            }
+            png_write_row(png, job->row.data());
+        }
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+// The one place a PNG reaches its name: a fresh temporary beside the target, renamed over it
+// only when complete, so that a failed write leaves the target as it was.
+bool WriteReplacing(const char* file, bool (*write)(int handle, void* context), void* context) {
+    std::vector<char> temp(std::strlen(file) + 32);
+    int handle = -1;
+    for (int n = 1; n < 1000 && handle < 0; ++n) {
+        std::snprintf(temp.data(), temp.size(), "%s.tmp%d", file, n);
+        handle = DosOpen(temp.data(), DOS_WRITE | DOS_CREATE | DOS_EXCL);
+        if (handle < 0 && !DosExists(temp.data())) return false;  // the folder refuses files
+    }
+    if (handle < 0) return false;
+    bool ok = write(handle, context);
+    if (DosClose(handle) != 0) ok = false;
+    if (ok && DosRename(temp.data(), file) == 0) return true;
+    DosDelete(temp.data());
+    return false;
+}
+
+bool WriteJob(int handle, void* context) { return EncodePng(handle, static_cast<PngJob*>(context)); }
+
+}  // namespace
+
+void PngPixelAspect(int width, int height, unsigned* per_unit_x, unsigned* per_unit_y) {
+    // A screen of W x H shown at 4:3 has pixels 4/W wide and 3/H high.
+    unsigned x = 3u * static_cast<unsigned>(width), y = 4u * static_cast<unsigned>(height);
+    unsigned g = std::gcd(x, y);
+    if (g == 0) g = 1;
+    *per_unit_x = x / g;
+    *per_unit_y = y / g;
+}
+
+void PngDisplayedSize(int width, int height, int* out_width, int* out_height) {
+    // Whole factors where they give 4:3 within 1600 x 1200 (320 x 200 five and six times,
+    // 640 x 480 and 800 x 600 once); otherwise the columns doubled and the rows stretched by
+    // nearest neighbour to 3/4 of that width (640 x 350 to 1280 x 960, rows twice or thrice).
+    unsigned px, py;
+    PngPixelAspect(width, height, &px, &py);
+    // Square pixels need W * sx : H * sy = 4 : 3, that is sx : sy = py : px.
+    if (static_cast<long>(width) * py <= 1600 && static_cast<long>(height) * px <= 1200) {
+        *out_width = width * static_cast<int>(py);
+        *out_height = height * static_cast<int>(px);
+        return;
+    }
+    *out_width = 2 * width;
+    *out_height = 2 * width * 3 / 4;
+}
+
+int SavePng(const char* file, int form) {
+    const int top = RenderCursor.row < 0 ? 0 : RenderCursor.row;
+    const int width = RenderCursor.x < 0 ? 0 : RenderCursor.x > Screen.max_x + 1 ? Screen.max_x + 1 : RenderCursor.x;
+    const int height = Screen.max_y - top + 1 < 0 ? 0 : Screen.max_y - top + 1;
+    if (!file || !*file || width == 0 || height == 0) return -1;  // nothing drawn: no picture
+    if (OutputWouldReplacePicture(file)) return -1;
+
+    static PngJob job;  // 256 palette entries and two rows: kept off the stack
+    job.form = form == PNG_AS_DISPLAYED ? PNG_AS_DISPLAYED : PNG_PLAIN;
+    job.top = top;
+    job.width = width;
+    job.height = height;
+    job.screen_w = Screen.max_x + 1;
+    job.screen_h = Screen.max_y + 1;
+    const int mode = Settings.display_mode;
+    job.colors = DisplayModes[mode >= 0 && mode < DISPLAY_MODES ? mode : 5].colors;
+    job.depth = DepthOf(job.colors);
+    for (int i = 0; i < job.colors; ++i) {
+        uint8_t rgb[3];
+        VideoColorOf(static_cast<uint8_t>(i), rgb);
+        job.palette[i] = png_color{rgb[0], rgb[1], rgb[2]};
+    }
+    job.line.assign(static_cast<size_t>(job.screen_w), 0);
+    if (job.form == PNG_PLAIN) {
+        job.out_w = width;
+        job.out_h = height;
+        job.out_top = 0;
+    } else {
+        int ow, oh;
+        PngDisplayedSize(job.screen_w, job.screen_h, &ow, &oh);
+        // The first scaled row that shows screen row top, and the columns that show 0 .. width-1.
+        job.out_top = static_cast<int>((static_cast<long>(top) * oh + job.screen_h - 1) / job.screen_h);
+        job.out_h = oh - job.out_top;
+        job.out_w = static_cast<int>((static_cast<long>(width) * ow + job.screen_w - 1) / job.screen_w);
+    }
+    job.row.assign(static_cast<size_t>(job.out_w), 0);
+    return WriteReplacing(file, WriteJob, &job) ? 0 : -1;
+}
