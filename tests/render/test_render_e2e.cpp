@@ -70,7 +70,9 @@ TEST(RenderEndToEnd, SaveNowStillOffersTheDacSave) {
         ViroRun run = RunViro({"pic.tga", "M6", "o6", "F3"}, dir.path, {{"VIRO_KEYS", "@keys"}});
         EXPECT_EQ(run.status, c.facts ? 0 : 1) << run.err;  // 1: an empty picture is not written
         EXPECT_EQ(ReadFileBytes(dir.File("viro.dac")).size(), 768u);
-        if (c.facts) EXPECT_EQ(GifFacts(dir.File("pic.GIF")), c.facts);
+        if (c.facts) {
+            EXPECT_EQ(GifFacts(dir.File("pic.GIF")), c.facts);
+        }
     }
 }
 
