@@ -76,10 +76,12 @@ void ShowOutputName() {
 
 void FixOutputExtension() {
     if (!OutputName[0]) return;
-    // Kept as the period program has it: these capitals cut the name wherever they occur.
-    CutAt(OutputName, ".PCX");
-    CutAt(OutputName, ".PIK");
-    CutAt(OutputName, ".GIF");
+    // These capitals cut the name where they occur in its file name; a directory named with
+    // one of them stays whole.
+    char* file = const_cast<char*>(FileNamePart(OutputName));
+    CutAt(file, ".PCX");
+    CutAt(file, ".PIK");
+    CutAt(file, ".GIF");
     // Only the file name's own dot is an extension; a dotted directory is not.
     if (!std::strchr(FileNamePart(OutputName), '.') && !EndsAsDirectory(OutputName)) {
         const char* ext = FORMAT_EXTENSIONS[FormatIndex()];

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +43,7 @@ ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
         setenv("VIRO_CLOCK", "virtual", 1);
         setenv("VIRO_KEYS", "", 1);  // an empty script unless the test gives one: nothing hangs
         for (const auto& [k, v] : env) {
-            if (v.empty() && k != "VIRO_KEYS") unsetenv(k.c_str());
+            if ((v.empty() && k != "VIRO_KEYS") || (k == "VIRO_KEYS" && v == NO_KEY_SCRIPT)) unsetenv(k.c_str());
             else setenv(k.c_str(), v.c_str(), 1);
         }
         std::vector<char*> argv;
@@ -65,6 +68,31 @@ ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
     unlink(out_name);
     unlink(err_name);
     return run;
+}
+
+FileSizeLimit::FileSizeLimit(long bytes) {
+    struct rlimit r;
+    getrlimit(RLIMIT_FSIZE, &r);
+    old_limit = static_cast<long>(r.rlim_cur);
+    old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    r.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &r);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    struct rlimit r;
+    getrlimit(RLIMIT_FSIZE, &r);
+    r.rlim_cur = static_cast<rlim_t>(old_limit);
+    setrlimit(RLIMIT_FSIZE, &r);
+    std::signal(SIGXFSZ, old_handler);
+}
+
+std::vector<std::string> FolderNames(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TempDir::TempDir() {

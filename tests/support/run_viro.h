@@ -27,6 +27,23 @@ struct TempDir {
     std::string File(const std::string& name) const { return path + "/" + name; }
 };
 
+// The value of VIRO_KEYS in env that unsets it: a run with no key script at all.
+inline const std::string NO_KEY_SCRIPT = "<no key script>";
+
+// While it lives, no file this process (or a child started meanwhile) writes can grow beyond
+// bytes: a write past it fails as on a full disk (SIGXFSZ is ignored meanwhile).
+struct FileSizeLimit {
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    long old_limit;
+    void (*old_handler)(int);
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& dir);
+
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // Runs a shell command (other software: convert, giftopnm ...), returns its exit status
