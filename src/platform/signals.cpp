@@ -33,6 +33,9 @@ void SignalsInstall() {
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0;  // no SA_RESTART: a sleep or read ends early and the check comes sooner
     for (int sig : ENDING_SIGNALS) sigaction(sig, &sa, nullptr);
+    // A file-size limit makes a write fail (reported, the temporary removed) instead of
+    // killing the process.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void SetSignalEnd(void (*end)()) {

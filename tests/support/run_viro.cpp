@@ -25,20 +25,22 @@ std::string Slurp(int fd) {
 }
 }  // namespace
 
-ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
-                const std::map<std::string, std::string>& env, int timeout_s) {
-    ViroRun run;
+ViroProcess StartViro(const std::vector<std::string>& args, const std::string& dir,
+                      const std::map<std::string, std::string>& env, int timeout_s) {
+    ViroProcess p;
     char out_name[] = "/tmp/viro_out_XXXXXX";
     char err_name[] = "/tmp/viro_err_XXXXXX";
-    int out_fd = mkstemp(out_name);
-    int err_fd = mkstemp(err_name);
-    pid_t pid = fork();
-    if (pid == 0) {
+    p.out_fd = mkstemp(out_name);
+    p.err_fd = mkstemp(err_name);
+    unlink(out_name);
+    unlink(err_name);
+    p.pid = fork();
+    if (p.pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(126);
         int in = open("/dev/null", O_RDONLY);
         dup2(in, 0);
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
+        dup2(p.out_fd, 1);
+        dup2(p.err_fd, 2);
         setenv("VIRO_DISPLAY", "none", 1);
         setenv("VIRO_CLOCK", "virtual", 1);
         setenv("VIRO_KEYS", "", 1);  // an empty script unless the test gives one: nothing hangs
@@ -56,18 +58,26 @@ ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
         execv(prog.c_str(), argv.data());
         _exit(127);
     }
+    return p;
+}
+
+ViroRun FinishViro(const ViroProcess& p) {
+    ViroRun run;
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(p.pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    lseek(out_fd, 0, SEEK_SET);
-    lseek(err_fd, 0, SEEK_SET);
-    run.out = Slurp(out_fd);
-    run.err = Slurp(err_fd);
-    close(out_fd);
-    close(err_fd);
-    unlink(out_name);
-    unlink(err_name);
+    lseek(p.out_fd, 0, SEEK_SET);
+    lseek(p.err_fd, 0, SEEK_SET);
+    run.out = Slurp(p.out_fd);
+    run.err = Slurp(p.err_fd);
+    close(p.out_fd);
+    close(p.err_fd);
     return run;
+}
+
+ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
+                const std::map<std::string, std::string>& env, int timeout_s) {
+    return FinishViro(StartViro(args, dir, env, timeout_s));
 }
 
 FileSizeLimit::FileSizeLimit(long bytes) {

@@ -17,6 +17,15 @@ struct ViroRun {
 ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
                 const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
 
+// The same, started and left running: the test may signal it (pid) before it finishes.
+struct ViroProcess {
+    int pid = -1;
+    int out_fd = -1, err_fd = -1;
+};
+ViroProcess StartViro(const std::vector<std::string>& args, const std::string& dir,
+                      const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
+ViroRun FinishViro(const ViroProcess& process);  // waits for its end
+
 // A fresh empty directory under the system's temporary folder, removed by the destructor.
 struct TempDir {
     TempDir();
