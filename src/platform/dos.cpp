@@ -1,6 +1,7 @@
 #include "platform/dos.h"
 
 #include "platform/signals.h"
+#include "platform/terminal.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -317,16 +318,29 @@ int DosRunShell() {
         i = j + 1;
     }
     if (shell.empty()) return -1;
+    // As system() does: Ctrl+C at the shell's prompt is the shell's, not a request to end
+    // the program waiting for it.
+    struct sigaction ignore = {}, old_int, old_quit;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    const bool keys = TerminalKeysActive();  // the shell wants the terminal as it was
+    if (keys) TerminalKeysStop();
     pid_t pid = fork();
-    if (pid < 0) return -1;
     if (pid == 0) {
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
         execl(shell.c_str(), "sh", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    return 0;
+    if (keys) TerminalKeysStart();
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    return pid < 0 ? -1 : 0;
 }
 
 // --- Temporaries -----------------------------------------------------------------------------

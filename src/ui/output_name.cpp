@@ -154,14 +154,15 @@ void EditOutputName() {
         ShowOutputName();
         return;
     }
-    FILE* f = DosFopen(OutputName, "w+");
-    if (!f) {
+    // Created exclusively, so that the file deleted again is the probe, never another's.
+    int probe = DosOpen(OutputName, DOS_RDWR | DOS_CREATE | DOS_EXCL);
+    if (probe < 0) {
         ShowMessage(CANNOT_OPEN);
         TakeOutputDir(OutputName);
         ShowOutputName();
         return;
     }
-    std::fclose(f);
+    DosClose(probe);
     DosDelete(OutputName);
     TakeOutputDir(OutputName);
     OutputNameValid = ON;
@@ -183,8 +184,9 @@ int DirectoryWritable(const char* dir) {
         std::fclose(f);
         return -1;
     }
-    if (FILE* f = DosFopen(probe, "w+")) {
-        std::fclose(f);
+    int made = DosOpen(probe, DOS_RDWR | DOS_CREATE | DOS_EXCL);
+    if (made >= 0) {
+        DosClose(made);
         DosDelete(probe);
         return -1;
     }
