@@ -90,6 +90,7 @@ int ViroMain(int argc, char** argv) {
     InitSettings();
     SignalsInstall();
     bool batch = argc >= 2 && argv[argc - 1][0] != '/';
+    if (batch) ExitStatus = EXIT_NO_OUTPUT;  // also for an end (a signal) before the batch starts
     if (!FrontendStart(batch)) return 1;
     SetQuitHandler(QuitFromWindow);
     // SIGINT, SIGTERM and SIGHUP end the run as closing the window does; in a batch run that
