@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -70,10 +71,14 @@ void Byte(unsigned char c) {
 
 void RestoreAtExit() { TerminalKeysStop(); }
 
+bool Foreground() { return tcgetpgrp(0) == getpgrp(); }
+
 }  // namespace
 
 bool TerminalKeysStart() {
-    if (raw || !isatty(0) || tcgetattr(0, &saved) != 0) return raw;
+    // A run in the background of a shell leaves the terminal to the shell (and would be
+    // stopped by touching it).
+    if (raw || !isatty(0) || !Foreground() || tcgetattr(0, &saved) != 0) return raw;
     termios t = saved;
     t.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl+C ends the run in order
     t.c_iflag &= static_cast<tcflag_t>(~(ICRNL | IXON));
@@ -81,6 +86,7 @@ bool TerminalKeysStart() {
     t.c_cc[VTIME] = 0;
     if (tcsetattr(0, TCSANOW, &t) != 0) return false;
     raw = true;
+    signal(SIGTTOU, SIG_IGN);  // moved to the background later, it still restores the modes
     if (!exit_hook) {
         std::atexit(RestoreAtExit);
         exit_hook = true;
@@ -95,7 +101,7 @@ void TerminalKeysStop() {
 }
 
 void TerminalKeysPump() {
-    if (!raw) return;
+    if (!raw || !Foreground()) return;  // stopped and sent to the background: no keys then
     unsigned char buf[64];
     for (;;) {
         ssize_t n = read(0, buf, sizeof buf);
