@@ -8,6 +8,7 @@
 #include "control/settings.h"
 #include "control/startup.h"
 #include "output/gif_writer.h"
+#include "output/output_guard.h"
 #include "output/pcx_writer.h"
 #include "output/pik_writer.h"
 #include "picture/capture.h"
@@ -185,7 +186,8 @@ bool Unrecognised(int index) {
     ConsolePrintf("Would you like to quit now ? (y/n)\n");
     Delay(50);
     int key = 'n';  // no key within the polls: the answer n
-    for (long polls = 0; polls < QUIT_QUESTION_POLLS; ++polls) {
+    // With no keyboard at all the answer n comes at once.
+    for (long polls = 0; KeysCanCome() && polls < QUIT_QUESTION_POLLS; ++polls) {
         if (KeyAvailable(nullptr, nullptr)) {
             key = GetKey();
             break;
@@ -286,17 +288,21 @@ void RunBatch(int argc, char** argv) {
             else saved = SaveScreenPik(argv[1]);
             break;
         }
-        case FORMAT_PCX: saved = SavePcx(argv[1]); break;
+        case FORMAT_PCX:
+            saved = SavePcx(argv[1]);
+            if (saved != 0) ConsolePrintf("problem saving PCX file\n");
+            break;
         case FORMAT_GIF: {
-            // The picture's name cut at its first '.', then ".GIF"; a name that cannot hold the
-            // extension within the path buffer is not written (failures are not reported here).
+            // The picture's file name cut at its first '.', then ".GIF"; a name that cannot hold
+            // the extension within the path buffer is not written.
             char name[sizeof PicturePath];
-            size_t n = std::strcspn(argv[1], ".");
+            size_t n = static_cast<size_t>(FileNameDot(argv[1]) - argv[1]);
             if (n + 4 < sizeof name) {
                 std::memcpy(name, argv[1], n);
                 std::memcpy(name + n, ".GIF", 5);
                 saved = SaveGif(name);
             }
+            if (saved != 0) ConsolePrintf("problem saving GIF file\n");
             break;
         }
         default: break;

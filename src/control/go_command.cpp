@@ -54,11 +54,17 @@ void SaveScreen() {
             else SaveScreenPik(OutputName);
             break;
         }
-        case FORMAT_PCX: SavePcx(OutputName); break;
+        case FORMAT_PCX:
+            // Reported like the GIF writer's failure: a PCX not written is no silent success.
+            if (SavePcx(OutputName) != 0) {
+                ConsolePrintf("problem saving PCX file");
+                if (KeysCanCome()) GetKey();
+            }
+            break;
         case FORMAT_GIF:
             if (SaveGif(OutputName) != 0) {
                 ConsolePrintf("problem saving GIF file");
-                GetKey();
+                if (KeysCanCome()) GetKey();
             }
             break;
         default: break;

@@ -7,6 +7,7 @@
 #include "display/pixel_access.h"
 #include "display/video_modes.h"
 #include "platform/console.h"
+#include "platform/frontend.h"
 #include "platform/graphics.h"
 #include "platform/keycodes.h"
 #include "platform/toolkit.h"
@@ -96,7 +97,8 @@ int16_t CheckInterrupt() {
         GfxSetTextPosition(1, 1);
         GfxOutText(QUESTION);
     }
-    int answer = GetKey();
+    // No keyboard to answer (a click with no keys behind it): the rendering goes on.
+    int answer = KeysCanCome() ? GetKey() : 0;
     RestorePromptArea();
 
     if (answer == 'A' || answer == 'a') {

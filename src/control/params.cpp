@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int PIECE_BYTES = 200;
+bool taken = false;  // the file has been read (or found missing or bad) to the end
 constexpr int CTRL_Z = 0x1A;  // DOS text reading ends at it
 
 bool HasWhitespace(const char* text) {
@@ -72,22 +73,25 @@ int BadFile() {
 }  // namespace
 
 int WriteParameterFile() {
-    // Written beside the old file and renamed over it, so that a failed or cut-short write
-    // leaves the previous file as it was.
-    std::FILE* f = DosFopen(PARAMETER_TEMP_FILE, "wb");
+    // Written beside the old file and renamed over it when whole, on the disk before and after:
+    // a failed write, a crash or a kill at any moment leaves the previous file or the new one.
+    std::FILE* f = DosSafeFopen(PARAMETER_FILE);
     if (!f) return -1;
-    bool written = WritePieces(f);
-    if (std::fclose(f) != 0) written = false;
-    if (!written || DosRename(PARAMETER_TEMP_FILE, PARAMETER_FILE) != 0) {
-        DosDelete(PARAMETER_TEMP_FILE);
+    if (!WritePieces(f)) {
+        DosSafeAbandonFile(f);
         return -1;
     }
-    return 0;
+    return DosSafeCommitFile(f, true);
 }
+
+bool ParameterFileTaken() { return taken; }
 
 int ReadParameterFile() {
     std::FILE* f = DosFopen(PARAMETER_FILE, "r");
-    if (!f) return -1;
+    if (!f) {
+        taken = !DosExists(PARAMETER_FILE);  // a name that is no regular file is not replaced
+        return -1;
+    }
 
     static char slots[PARAMETER_TOKENS][PARAMETER_TOKEN_BYTES];
     char* tokens[PARAMETER_TOKENS];
@@ -122,7 +126,12 @@ int ReadParameterFile() {
     }
     std::fclose(f);
 
-    if (bad || count == 0 || tokens[count - 1][0] != 'Z') return BadFile();
-    ParseOptions(count, tokens);
+    if (bad || count == 0 || tokens[count - 1][0] != 'Z') {
+        BadFile();
+        taken = true;
+        return -1;
+    }
+    ParseOptions(count, tokens);  // a token that quits ends the run here, the file not taken
+    taken = true;
     return 0;
 }

@@ -14,9 +14,12 @@
 #include "picture/targa.h"
 #include "platform/bios.h"
 #include "platform/card_hw.h"
+#include "platform/dos.h"
 #include "platform/frontend.h"
 #include "platform/graphics.h"
 #include "platform/pcx_toolkit.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
 #include "ui/browser.h"
@@ -63,7 +66,7 @@ void CardWarningScreen() {
     WriteText(13, 20, 0, "To Run VIRO without a card use......VIRO/F", 15, 1);
     WriteText(20, 20, 0, "WARNING: VIRO MAY NOT FUNCTION CORRECTLY", 4, 7);
     WriteText(23, 20, 0, "Any Key To Run VIRO Without Confirming Card", 15, 1);
-    GetKey();
+    if (KeysCanCome()) GetKey();
     ClearTextScreen();
 }
 
@@ -87,9 +90,15 @@ void QuitFromWindow() { Shutdown(); }
 int ViroMain(int argc, char** argv) {
     if (ShowUsageOrVersion(argc, argv)) return EXIT_OK;
     InitSettings();
+    SignalsInstall();
     bool batch = argc >= 2 && argv[argc - 1][0] != '/';
+    if (batch) ExitStatus = EXIT_NO_OUTPUT;  // also for an end (a signal) before the batch starts
     if (!FrontendStart(batch)) return 1;
     SetQuitHandler(QuitFromWindow);
+    // SIGINT, SIGTERM and SIGHUP end the run as closing the window does; in a batch run that
+    // is the end the A answer gives, with no output written.
+    SetSignalEnd(QuitFromWindow);
+    DosRemoveStaleTemps();  // what a killed run left in this folder
     PortLogEnable(false);
 
     CursorHidden();
@@ -117,9 +126,10 @@ int ViroMain(int argc, char** argv) {
 }
 
 void Shutdown() {
+    SetSignalEnd(nullptr);  // ending already: a signal now changes nothing
     if (Settings.spot_meter) EraseFrame(&SpotFrame);
     if (Settings.crop) EraseFrame(&CropFrame);
-    if (!Settings.batch_run) WriteParameterFile();
+    if (!Settings.batch_run && ParameterFileTaken()) WriteParameterFile();
     if (PictureInBoard) ShutDownBoard();
     HideMouse();
     ClearTextScreen();
@@ -160,5 +170,7 @@ int BiosVideoMode() { return Video.bios_mode; }
 void AssertionFailed(const char* expression, const char* file, int line) {
     std::fflush(stdout);
     std::fprintf(stderr, "Assertion failed: %s, file %s, line %d\n", expression, file, line);
+    DosRemoveTemps();
+    TerminalRestore();
     std::abort();
 }

@@ -171,7 +171,7 @@ int SaveGif(const char* name) {
     // pixels, so none is written and the caller hears of the failure.
     if (width == 0 || height == 0) return -1;
     if (OutputWouldReplacePicture(name)) return -1;
-    std::FILE* f = DosFopen(name, "wb");
+    std::FILE* f = DosSafeFopen(name);
     if (!f) return -1;
 
     const int mode = Settings.display_mode;
@@ -209,7 +209,7 @@ int SaveGif(const char* name) {
 
     int r = GifStartImage(&Encoder, f, fmt.code_size);
     if (r != 0) {
-        std::fclose(f);
+        DosSafeAbandonFile(f);
         return r;
     }
     for (int y = top; y <= Screen.max_y; ++y)
@@ -217,8 +217,6 @@ int SaveGif(const char* name) {
             GifAddPixel(&Encoder, static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y))));
     GifFinishImage(&Encoder);
     std::fputc(';', f);
-    // A file cut short (a full disk) is a failure, not a saved picture.
-    bool written = !std::ferror(f);
-    if (std::fclose(f) != 0) written = false;
-    return written ? 0 : -1;
+    // A file cut short (a full disk) is a failure, not a saved picture: it never takes the name.
+    return DosSafeCommitFile(f, false) == 0 ? 0 : -1;
 }

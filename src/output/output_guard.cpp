@@ -1,42 +1,45 @@
 // A Targa named PIC.GIF converted to GIF, or PIC.PIK to PIK, would otherwise be overwritten
-// by its own output: the names are compared as the file system resolves them.
+// by its own output; so would the picture through a link of another name. The files are
+// compared by their identity on the disk, links resolved.
 #include "output/output_guard.h"
 
-#include <cctype>
-#include <string>
+#include <cstring>
 
 #include "picture/targa.h"
 #include "platform/console.h"
+#include "platform/dos.h"
 #include "platform/toolkit.h"
 #include "ui/text_services.h"
 
 namespace {
-
-std::string Resolved(const char* name) {
-    char full[1024];
-    if (FullPath(name, full, sizeof full) == 0) return DosHostPath(full);
-    return DosHostPath(name);
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
+DosFileId board_file;  // the file the board's picture was loaded from, as it was then
 }  // namespace
 
+void NoteBoardPictureFile(const char* file) { board_file = file && *file ? DosIdentify(file) : DosFileId{}; }
+
 bool OutputWouldReplacePicture(const char* file) {
-    if (PictureInBoard || !file || !*file || !PicturePath[0]) return false;  // the card's frame has no file
-    // The reader opens the name with ".TGA" appended when it has no dot anywhere.
-    std::string opened = PicturePath;
-    if (opened.find('.') == std::string::npos) opened += ".TGA";
-    std::string out = Resolved(file), picture = Resolved(opened.c_str());
-    if (out.empty() || picture.empty() || !SameIgnoringCase(out, picture)) return false;
+    if (!file || !*file) return false;
+    DosFileId out = DosIdentify(file);
+    if (!out.valid) return false;  // a new file replaces nothing
+    DosFileId picture = PictureInBoard ? board_file : DosFileId{};
+    if (!PictureInBoard && PicturePath[0]) {
+        // The reader opens the name with ".TGA" appended when it has no dot anywhere.
+        char opened[sizeof PicturePath + 4];
+        CopyText(opened, PicturePath, sizeof PicturePath);
+        if (!std::strchr(opened, '.')) std::strcat(opened, ".TGA");
+        picture = DosIdentify(opened);
+    }
+    if (!picture.valid || picture.device != out.device || picture.inode != out.inode) return false;
     ConsolePrintf("\nOutput would replace the picture.......not written\n");
     Beep();
     Delay(50);
     return true;
+}
+
+const char* FileNameDot(const char* name) {
+    const char* part = name;
+    for (const char* c = name; *c; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':') part = c + 1;
+    const char* dot = std::strchr(part, '.');
+    return dot ? dot : part + std::strlen(part);
 }

@@ -14,6 +14,7 @@
 #include "palette/palette_opt.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/frontend.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
 #include "ui/text_services.h"
@@ -51,12 +52,24 @@ void BlockHead(uint8_t head[PIK_BLOCK_HEAD_BYTES], uint16_t segment, uint16_t le
     Shutdown();
 }
 
+// The output is given up: its temporary goes, an earlier file of the name stays as it was.
 int DiskFull(int handle) {
     ClearTextScreen();
     ConsolePrintf("Disk Full...............");
-    GetKey();
-    DosClose(handle);  // the partial file stays
+    if (KeysCanCome()) GetKey();
+    DosSafeAbandon(handle);
     return -1;
+}
+
+// The complete file in the name's place; a failure there is a full disk too.
+int Finish(int handle) {
+    if (DosSafeCommit(handle, false) != 0) {
+        ClearTextScreen();
+        ConsolePrintf("Disk Full...............");
+        if (KeysCanCome()) GetKey();
+        return -1;
+    }
+    return 0;
 }
 
 bool WriteAll(int handle, const void* data, unsigned count) {
@@ -143,7 +156,7 @@ int SaveScreenPik(char* name) {
     char file[PIK_NAME_BYTES];
     PikFileName(name, file);
     if (OutputWouldReplacePicture(file)) return -1;
-    int handle = DosOpen(file, DOS_RDWR | DOS_CREATE | DOS_TRUNC);
+    int handle = DosSafeCreate(file);
     if (handle < 0) CannotCreate(file);
 
     const int mode = Settings.display_mode;
@@ -156,7 +169,7 @@ int SaveScreenPik(char* name) {
     for (int i = 0; i < 17; ++i)
         header[2 + i] = mode == 6 ? static_cast<uint8_t>(i < 16 ? i : 0) : PaletteMap[i];
     std::memcpy(header + 19, CurrentPalette, 768);
-    DosWrite(handle, header, sizeof header);  // header writes are not tested
+    if (!WriteAll(handle, header, sizeof header)) return DiskFull(handle);
 
     if (mode >= 7 && mode <= 9) {
         uint8_t row[800];
@@ -173,7 +186,7 @@ int SaveScreenPik(char* name) {
             PortOut(GC_DATA, static_cast<uint8_t>(p));
             uint8_t head[PIK_BLOCK_HEAD_BYTES];
             BlockHead(head, EGA_SEGMENT, length);
-            DosWrite(handle, head, sizeof head);
+            if (!WriteAll(handle, head, sizeof head)) return DiskFull(handle);
             if (mode == 5) MakeLinear(length);
             else MakePlane(p, length);
             if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
@@ -182,15 +195,14 @@ int SaveScreenPik(char* name) {
         PortOut(GC_DATA, 0);
     }
     Beep();
-    DosClose(handle);
-    return 0;
+    return Finish(handle);
 }
 
 int SaveVideoMemoryPik(char* name) {
     char file[PIK_NAME_BYTES];
     PikFileName(name, file);
     if (OutputWouldReplacePicture(file)) return -1;
-    int handle = DosOpen(file, DOS_RDWR | DOS_CREATE | DOS_TRUNC);
+    int handle = DosSafeCreate(file);
     if (handle < 0) CannotCreate(file);
 
     const bool hercules = Settings.display_mode == 10;
@@ -198,11 +210,11 @@ int SaveVideoMemoryPik(char* name) {
     uint8_t header[2 + PIK_BLOCK_HEAD_BYTES];
     Put16(header, hercules ? HERCULES_MODE_WORD : static_cast<unsigned>(BiosVideoMode() & 0xFF));
     BlockHead(header + 2, hercules ? HERCULES_SEGMENT : CGA_SEGMENT, length);
-    DosWrite(handle, header, sizeof header);
+    if (!WriteAll(handle, header, sizeof header)) return DiskFull(handle);
     if (hercules) MakeHerculesMemory();
     else MakeCgaMemory(Settings.display_mode == 0 ? 2 : 1);
     if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
-    DosClose(handle);
+    if (Finish(handle) != 0) return -1;
     Beep();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "palette/palette_opt.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/frontend.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
 #include "ui/text_services.h"
@@ -52,16 +53,23 @@ void SavePaletteWithPrompt() {
     FlushKeys();
     Beep();
     WriteText(0, 0, 0, "Write Over Saved DAC ? (Y/N)", 15, 0);
-    const int key = GetKey();
+    // With no keyboard the answer is no: the saved table stays as it is.
+    const int key = KeysCanCome() ? GetKey() : 'n';
     RestorePromptArea();
     if (key == 'n' || key == 'N') return;
-    FILE* file = DosFopen(SAVED_DAC_NAME, "w+b");
-    if (!file) {
+    FILE* file = DosSafeFopen(SAVED_DAC_NAME);
+    // A table cut short never replaces the saved one; that failure is reported like the open's.
+    bool saved = false;
+    if (file) {
+        if (std::fwrite(CurrentPalette, 1, SAVED_DAC_BYTES, file) == static_cast<size_t>(SAVED_DAC_BYTES))
+            saved = DosSafeCommitFile(file, false) == 0;
+        else
+            DosSafeAbandonFile(file);
+    }
+    if (!saved) {
         ConsolePrintf("Unable to open save file \n");
         Beep();
         Delay(100);
         return;
     }
-    std::fwrite(CurrentPalette, 1, SAVED_DAC_BYTES, file);
-    std::fclose(file);
 }

@@ -1,4 +1,5 @@
 #include "control/settings.h"
+#include "output/output_guard.h"
 #include "picture/board.h"
 #include "picture/capture.h"
 #include "picture/targa.h"
@@ -17,6 +18,7 @@ constexpr int TRIGGER = 0x52;  // Insert, and the capital R, which has the same 
 }
 
 void Grab() {
+    NoteBoardPictureFile("");  // the board holds live video from here on
     WriteText(GRAB_ROW, GRAB_COL, 0, "  GRAB  ", 15, 0);
     SelectedPicture = -1;
     DrawPictureList();

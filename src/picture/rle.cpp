@@ -9,6 +9,7 @@
 #include "picture/targa.h"
 #include "picture/work_file.h"
 #include "platform/dos.h"
+#include "platform/frontend.h"
 #include "platform/toolkit.h"
 
 namespace {
@@ -129,7 +130,7 @@ int Decompress() {
         if (written < 0 || static_cast<unsigned>(written) < pair_out) {
             WinWrite(window, 1, 10, "Error on write!......Check Disk Space Remaining");
             Tone(500, 5);
-            GetKey();
+            if (KeysCanCome()) GetKey();  // no keyboard: the message stands, the open fails
             WinClose(window);
             WinDestroy(window);
             if (work >= 0) DosClose(work);

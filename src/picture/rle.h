@@ -1,4 +1,4 @@
-// Run-length decompression of Targa types 9, 10, 11 into the work file "viro.bak".
+// Run-length decompression of Targa types 9, 10, 11 into the work file.
 #pragma once
 #include <cstdint>
 

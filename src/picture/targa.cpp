@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output/output_guard.h"
 #include "picture/board.h"
 #include "picture/pixel_fetch.h"
 #include "picture/preview.h"
@@ -224,7 +225,9 @@ int OpenPicture(const char* path) {
         char name[READER_NAME_BYTES];
         ReaderName(path, name);  // fits: the probe read it
         FillFrame(0);
+        NoteBoardPictureFile("");
         if (LoadBoardFile(name) != 0) return -1;
+        NoteBoardPictureFile(name);  // its outputs must spare that file too
         result = 0;
     } else {
         CopyText(PicturePath, path, sizeof PicturePath);

@@ -7,6 +7,7 @@
 
 #include "platform/bios.h"
 #include "platform/card_hw.h"
+#include "platform/dos.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ uint16_t Pack(int r, int g, int b) {
 
 // A plain Targa decoder of its own: the camera is outside the program.
 bool LoadTarga(const char* path, Camera* cam) {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = DosFopen(path, "rb");  // a regular file only: a FIFO never holds the card up
     if (!f) return false;
     std::vector<uint8_t> d;
     uint8_t buf[65536];

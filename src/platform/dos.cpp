@@ -1,10 +1,14 @@
 #include "platform/dos.h"
 
+#include "platform/signals.h"
+#include "platform/terminal.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -99,6 +103,25 @@ std::string DosHostPath(const char* name) {
     return out;
 }
 
+namespace {
+
+// Opens path and keeps the handle only when it is a regular file. O_NONBLOCK keeps the open of
+// a FIFO (or a device) from waiting for a peer; it is cleared again for the file's use.
+int OpenRegular(const std::string& path, int flags) {
+    int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
+
 int DosOpen(const char* name, int mode) {
     std::string path = DosHostPath(name);
     if (path.empty()) return -1;
@@ -107,12 +130,10 @@ int DosOpen(const char* name, int mode) {
     else if (mode & DOS_WRITE) flags = O_WRONLY;
     else flags = O_RDONLY;
     if (mode & DOS_CREATE) flags |= O_CREAT;
-    if (mode & DOS_TRUNC) flags |= O_TRUNC;
     if (mode & DOS_EXCL) flags |= O_EXCL;
-    int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // DOS never opens a directory as a file
+    // Truncation waits until the name is known to be a regular file.
+    int fd = OpenRegular(path, flags);
+    if (fd >= 0 && (mode & DOS_TRUNC) && ftruncate(fd, 0) != 0) {
         close(fd);
         return -1;
     }
@@ -133,6 +154,7 @@ int DosRead(int handle, void* buffer, unsigned count) {
 }
 
 int DosWrite(int handle, const void* buffer, unsigned count) {
+    SignalsCheck();  // a long write loop (a decompression) ends promptly on a signal
     if (handle < 0) return -1;
     size_t done = 0;
     while (done < count) {
@@ -165,8 +187,24 @@ int DosRename(const char* from, const char* to) {
 
 FILE* DosFopen(const char* name, const char* mode) {
     std::string path = DosHostPath(name);
-    if (path.empty() || DosIsDirectory(name)) return nullptr;
-    return std::fopen(path.c_str(), mode);
+    if (path.empty() || !mode) return nullptr;
+    const bool plus = std::strchr(mode, '+') != nullptr;
+    int flags = plus ? O_RDWR : 0;
+    switch (mode[0]) {
+        case 'r': if (!plus) flags = O_RDONLY; break;
+        case 'w': flags |= (plus ? 0 : O_WRONLY) | O_CREAT; break;
+        case 'a': flags |= (plus ? 0 : O_WRONLY) | O_CREAT | O_APPEND; break;
+        default: return nullptr;
+    }
+    int fd = OpenRegular(path, flags);
+    if (fd < 0) return nullptr;
+    if (mode[0] == 'w' && ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE* f = fdopen(fd, mode);
+    if (!f) close(fd);
+    return f;
 }
 
 bool DosExists(const char* name) {
@@ -280,14 +318,310 @@ int DosRunShell() {
         i = j + 1;
     }
     if (shell.empty()) return -1;
+    // As system() does: Ctrl+C at the shell's prompt is the shell's, not a request to end
+    // the program waiting for it.
+    struct sigaction ignore = {}, old_int, old_quit;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &old_int);
+    sigaction(SIGQUIT, &ignore, &old_quit);
+    const bool keys = TerminalKeysActive();  // the shell wants the terminal as it was
+    if (keys) TerminalKeysStop();
     pid_t pid = fork();
-    if (pid < 0) return -1;
     if (pid == 0) {
+        signal(SIGINT, SIG_DFL);
+        signal(SIGQUIT, SIG_DFL);
         execl(shell.c_str(), "sh", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (keys) TerminalKeysStart();
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    return pid < 0 ? -1 : 0;
+}
+
+// --- Temporaries -----------------------------------------------------------------------------
+
+namespace {
+
+constexpr int TEMP_SLOTS = 16;
+constexpr char TEMP_PREFIX[] = ".viro-";
+constexpr char TEMP_SUFFIX[] = ".$$$";
+
+// Host paths of this run's temporaries, in fixed storage so that a signal handler can remove
+// them without allocating.
+char temp_paths[TEMP_SLOTS][PATH_MAX];
+volatile sig_atomic_t temp_used[TEMP_SLOTS];
+unsigned temp_sequence = 0;
+bool exit_hook = false;
+
+void RemoveTempsAtExit() { DosRemoveTemps(); }
+
+bool RememberTemp(const std::string& path) {
+    if (path.size() >= PATH_MAX) return false;
+    for (int i = 0; i < TEMP_SLOTS; ++i)
+        if (!temp_used[i]) {
+            std::memcpy(temp_paths[i], path.c_str(), path.size() + 1);
+            temp_used[i] = 1;
+            if (!exit_hook) {
+                std::atexit(RemoveTempsAtExit);
+                exit_hook = true;
+            }
+            return true;
+        }
+    return false;
+}
+
+void ForgetTemp(const std::string& path) {
+    for (int i = 0; i < TEMP_SLOTS; ++i)
+        if (temp_used[i] && path == temp_paths[i]) temp_used[i] = 0;
+}
+
+// The folder part of a host path, with its final '/'; "" for the current folder.
+std::string FolderOf(const std::string& host) {
+    size_t slash = host.rfind('/');
+    return slash == std::string::npos ? std::string() : host.substr(0, slash + 1);
+}
+
+// The run's process number when name has the form of a temporary, else 0.
+long TempOwner(const char* name) {
+    const size_t prefix = sizeof TEMP_PREFIX - 1, suffix = sizeof TEMP_SUFFIX - 1;
+    size_t n = std::strlen(name);
+    if (n <= prefix + suffix || std::strncmp(name, TEMP_PREFIX, prefix) != 0 ||
+        std::strcmp(name + n - suffix, TEMP_SUFFIX) != 0)
+        return 0;
+    const char* p = name + prefix;
+    long pid = 0;
+    int digits = 0;
+    for (; std::isdigit(static_cast<unsigned char>(*p)) && digits < 10; ++p, ++digits) pid = pid * 10 + (*p - '0');
+    if (digits == 0 || *p != '-') return 0;
+    const char* end = name + n - suffix;
+    if (++p == end) return 0;
+    for (; p < end; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p))) return 0;
+    return pid;
+}
+
+}  // namespace
+
+int DosCreateTemp(const char* beside, char* name, int size) {
+    std::string folder;
+    if (beside && *beside) {
+        std::string host = DosHostPath(beside);
+        if (host.empty()) return -1;
+        folder = FolderOf(host);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char leaf[64];
+        std::snprintf(leaf, sizeof leaf, "%s%ld-%u%s", TEMP_PREFIX, static_cast<long>(getpid()), ++temp_sequence,
+                      TEMP_SUFFIX);
+        std::string path = folder + leaf;
+        if (static_cast<int>(path.size()) >= size) return -1;
+        int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        if (!RememberTemp(path)) {
+            close(fd);
+            unlink(path.c_str());
+            return -1;
+        }
+        std::memcpy(name, path.c_str(), path.size() + 1);
+        return fd;
+    }
+    return -1;
+}
+
+void DosDeleteTemp(const char* name) {
+    if (!name || !*name) return;
+    unlink(name);
+    ForgetTemp(name);
+}
+
+void DosRemoveTemps() {
+    for (int i = 0; i < TEMP_SLOTS; ++i)
+        if (temp_used[i]) {
+            unlink(temp_paths[i]);
+            temp_used[i] = 0;
+        }
+}
+
+int DosRemoveStaleTemps() {
+    DIR* d = opendir(".");
+    if (!d) return 0;
+    int removed = 0;
+    const long self = static_cast<long>(getpid());
+    while (dirent* e = readdir(d)) {
+        long pid = TempOwner(e->d_name);
+        if (pid <= 0 || pid == self) continue;
+        struct stat st;
+        if (lstat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) continue;
+        // A run that still exists (another conversion in this folder) keeps its files.
+        if (pid > INT_MAX || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (unlink(e->d_name) == 0) ++removed;
+    }
+    closedir(d);
+    return removed;
+}
+
+// --- Safe writes -----------------------------------------------------------------------------
+
+namespace {
+
+struct SafeWrite {
+    bool used = false;
+    int handle = -1;
+    FILE* file = nullptr;
+    std::string temp, target;
+};
+SafeWrite safe_writes[8];
+
+SafeWrite* SafeByHandle(int handle) {
+    if (handle < 0) return nullptr;
+    for (SafeWrite& w : safe_writes)
+        if (w.used && w.handle == handle) return &w;
+    return nullptr;
+}
+
+SafeWrite* SafeByFile(FILE* file) {
+    if (!file) return nullptr;
+    for (SafeWrite& w : safe_writes)
+        if (w.used && w.file == file) return &w;
+    return nullptr;
+}
+
+void Release(SafeWrite* w) {
+    DosDeleteTemp(w->temp.c_str());
+    *w = SafeWrite{};
+}
+
+bool SyncFolder(const std::string& target) {
+    std::string folder = FolderOf(target);
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = fsync(fd) == 0;
+    close(fd);
+    return ok;
+}
+
+// Closes the temporary (already flushed when durable) and puts it in the target's place.
+int Finish(SafeWrite* w, bool closed_ok, bool durable) {
+    if (!closed_ok || rename(w->temp.c_str(), w->target.c_str()) != 0) {
+        Release(w);
+        return -1;
+    }
+    ForgetTemp(w->temp);
+    std::string target = w->target;
+    *w = SafeWrite{};
+    if (durable) SyncFolder(target);  // the rename itself on the disk; the file is whole either way
     return 0;
+}
+
+}  // namespace
+
+int DosSafeCreate(const char* name) {
+    std::string host = DosHostPath(name);
+    if (host.empty()) return -1;
+    SafeWrite* w = nullptr;
+    for (SafeWrite& s : safe_writes)
+        if (!s.used) {
+            w = &s;
+            break;
+        }
+    if (!w) return -1;
+    struct stat st;
+    bool exists = false;
+    if (lstat(host.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            // The file a link names is the one replaced; a dangling link is replaced itself.
+            char real[PATH_MAX];
+            if (realpath(host.c_str(), real)) host = real;
+            exists = stat(host.c_str(), &st) == 0;
+        } else {
+            exists = true;
+        }
+        if (exists && !S_ISREG(st.st_mode)) return -1;
+    }
+    char temp[PATH_MAX];
+    int fd = DosCreateTemp(host.c_str(), temp, sizeof temp);
+    if (fd < 0) return -1;
+    if (exists) fchmod(fd, st.st_mode & 07777);  // the new file keeps the old one's permissions
+    w->used = true;
+    w->handle = fd;
+    w->file = nullptr;
+    w->temp = temp;
+    w->target = host;
+    return fd;
+}
+
+FILE* DosSafeFopen(const char* name) {
+    int fd = DosSafeCreate(name);
+    if (fd < 0) return nullptr;
+    FILE* f = fdopen(fd, "w+b");
+    SafeWrite* w = SafeByHandle(fd);
+    if (!f) {
+        close(fd);
+        Release(w);
+        return nullptr;
+    }
+    w->file = f;
+    return f;
+}
+
+const char* DosSafeTempName(int handle) {
+    SafeWrite* w = SafeByHandle(handle);
+    return w ? w->temp.c_str() : "";
+}
+
+int DosSafeCommit(int handle, bool durable) {
+    SafeWrite* w = SafeByHandle(handle);
+    if (!w || w->file) return -1;
+    bool ok = !durable || fsync(handle) == 0;
+    if (close(handle) != 0) ok = false;
+    return Finish(w, ok, durable);
+}
+
+int DosSafeCommitFile(FILE* file, bool durable) {
+    SafeWrite* w = SafeByFile(file);
+    if (!w) {
+        if (file) std::fclose(file);
+        return -1;
+    }
+    bool ok = std::fflush(file) == 0 && !std::ferror(file);
+    if (ok && durable && fsync(fileno(file)) != 0) ok = false;
+    if (std::fclose(file) != 0) ok = false;
+    return Finish(w, ok, durable);
+}
+
+void DosSafeAbandon(int handle) {
+    SafeWrite* w = SafeByHandle(handle);
+    if (!w) return;
+    if (w->file) std::fclose(w->file);
+    else close(handle);
+    Release(w);
+}
+
+void DosSafeAbandonFile(FILE* file) {
+    SafeWrite* w = SafeByFile(file);
+    if (!w) {
+        if (file) std::fclose(file);
+        return;
+    }
+    std::fclose(file);
+    Release(w);
+}
+
+DosFileId DosIdentify(const char* name) {
+    DosFileId id;
+    std::string host = DosHostPath(name);
+    struct stat st;
+    if (host.empty() || stat(host.c_str(), &st) != 0) return id;  // stat follows every link
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.valid = true;
+    return id;
 }

@@ -15,6 +15,7 @@ std::string DosHostPath(const char* name);
 // Open modes, combinable.
 enum : int { DOS_READ = 1, DOS_WRITE = 2, DOS_RDWR = 3, DOS_CREATE = 4, DOS_TRUNC = 8, DOS_EXCL = 16 };
 
+// Only regular files open: a directory, FIFO or device is refused at once, never waited on.
 int DosOpen(const char* name, int mode);               // handle >= 0, or -1
 int DosRead(int handle, void* buffer, unsigned count);  // bytes read, 0 at the end, -1 on error
 int DosWrite(int handle, const void* buffer, unsigned count);  // bytes written (short when the disk is full)
@@ -22,7 +23,7 @@ long DosSeek(int handle, long offset, int whence);      // SEEK_SET/SEEK_CUR/SEE
 int DosClose(int handle);
 int DosDelete(const char* name);                        // 0 or -1
 int DosRename(const char* from, const char* to);        // replaces an existing 'to' atomically; 0 or -1
-FILE* DosFopen(const char* name, const char* mode);     // C stream on a DOS name
+FILE* DosFopen(const char* name, const char* mode);     // C stream on a DOS name (regular files only)
 bool DosExists(const char* name);
 bool DosIsDirectory(const char* name);
 
@@ -50,3 +51,32 @@ int DosChangeDir(const char* name);            // 0 or -1
 // Runs the system's command interpreter (found along PATH only) on the terminal the
 // program was started from. -1 when there is none.
 int DosRunShell();
+
+// Temporaries: files of this run under names of the form ".viro-PID-N.$$$", created exclusively
+// (never over a file of that name) and removed at every end of the program, signals included.
+// A name of that form whose run no longer exists is left over from a killed run.
+int DosCreateTemp(const char* beside, char* name, int size);  // handle on a new temporary in the
+                                                             // folder of beside ("" the current one)
+void DosDeleteTemp(const char* name);  // removes a temporary of this run
+void DosRemoveTemps();                 // every temporary of this run (safe inside a signal handler)
+int DosRemoveStaleTemps();             // those of runs that no longer exist, in the current folder
+
+// Safe writes: the file is written under a temporary name beside the target and renamed over
+// it only when complete, so a reader (or a crash) sees the old file or the new one, whole. A
+// failed write removes the temporary and leaves an earlier file of that name as it was. A link
+// named as the target is followed (the file it names is replaced); a target that exists and is
+// not a regular file is refused. "durable": flushed to the disk before and after the rename.
+int DosSafeCreate(const char* name);           // a handle for DosWrite, or -1
+FILE* DosSafeFopen(const char* name);          // the same as a binary stream for writing
+const char* DosSafeTempName(int handle);       // the temporary's name, for writers that take names
+int DosSafeCommit(int handle, bool durable);   // 0 written; -1 nothing changed
+int DosSafeCommitFile(FILE* file, bool durable);
+void DosSafeAbandon(int handle);               // the temporary removed, the target untouched
+void DosSafeAbandonFile(FILE* file);
+
+// Identity of a file after links are resolved: equal for two names of one file.
+struct DosFileId {
+    uint64_t device = 0, inode = 0;
+    bool valid = false;
+};
+DosFileId DosIdentify(const char* name);

@@ -11,11 +11,14 @@
 
 #include "platform/bios.h"
 #include "platform/card_hw.h"
+#include "platform/dos.h"
 #include "platform/fonts.h"
 #include "platform/frontend/png_dump.h"
 #include "platform/frontend/window.h"
 #include "platform/keycodes.h"
 #include "platform/mouse.h"
+#include "platform/signals.h"
+#include "platform/terminal.h"
 #include "platform/video.h"
 
 namespace {
@@ -246,6 +249,7 @@ void ScriptIdle() {
             std::fflush(stdout);
             std::fputs("key script exhausted\n", stderr);
             if (window) WindowClose();
+            DosRemoveTemps();  // no orderly end, but no file of the run left behind
             std::_Exit(3);
         }
         return;
@@ -301,16 +305,21 @@ bool FrontendStart(bool batch_run) {
         script_active = true;
         LoadScript(keys);
         TakeImmediateTokens();
+    } else if (!window) {
+        TerminalKeysStart();  // a person at the terminal is the keyboard
     }
     return true;
 }
 
 void FrontendStop() {
+    TerminalKeysStop();
     if (window) WindowClose();
     window = false;
 }
 
 bool WindowFrontend() { return window; }
+
+bool KeysCanCome() { return window || script_active || TerminalKeysActive() || KbdQueued() > 0 || !started; }
 
 void PlatformIdle() {
     bool busy = false;
@@ -326,6 +335,8 @@ void PlatformIdle() {
         }
         if (quit_requested && quit_handler) quit_handler();
     }
+    SignalsCheck();
+    TerminalKeysPump();
     CardDigitise();
     if (ClockIsVirtual()) ClockAdvance(1);
     ScriptIdle();
@@ -350,7 +361,11 @@ void PlatformIdle() {
 }
 
 void PlatformPoll() {
-    if (!window) return;
+    SignalsCheck();
+    if (!window) {
+        TerminalKeysPump();
+        return;
+    }
     uint64_t now = NowNs();
     if (now - last_pump_ns < 8000000ull) return;
     last_pump_ns = now;

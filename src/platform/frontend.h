@@ -29,3 +29,6 @@ bool QuitRequested();
 void RequestQuit();                      // the window front end: the person closed the window
 void SetQuitHandler(void (*handler)());  // what ends the program then (the program's EXIT)
 bool WindowFrontend();                   // the SDL2 window is showing the machine
+// A key can still arrive: a window, a key script or a terminal. Without any, a question takes
+// at once the answer that writes nothing and loses nothing.
+bool KeysCanCome();

@@ -169,7 +169,7 @@ int PcxSaveWindow(const char* file, int left, int top, int right, int bottom, in
     int bytes_per_line = (width * info.bits + 7) / 8;
     bytes_per_line += bytes_per_line & 1;  // ZSoft: scan lines of an even number of bytes
 
-    std::FILE* f = DosFopen(file, "wb");
+    std::FILE* f = DosSafeFopen(file);  // takes the name only when whole
     if (!f) return PCX_ERR_FILE;
 
     uint8_t h[PCX_HEADER_BYTES] = {};
@@ -222,8 +222,11 @@ int PcxSaveWindow(const char* file, int left, int top, int right, int bottom, in
         uint8_t marker = 0x0C;
         ok = std::fwrite(&marker, 1, 1, f) == 1 && std::fwrite(screen, 1, 768, f) == 768;
     }
-    if (std::fclose(f) != 0) ok = false;
-    return ok ? PCX_OK : PCX_ERR_FILE;
+    if (!ok) {
+        DosSafeAbandonFile(f);
+        return PCX_ERR_FILE;
+    }
+    return DosSafeCommitFile(f, false) == 0 ? PCX_OK : PCX_ERR_FILE;
 }
 
 int PcxReadHeader(const char* file, PcxHeader* header) {
@@ -255,27 +258,38 @@ int PcxReadFilePalette(const char* file, uint8_t* buffer) {
     return r;
 }
 
+// The file is patched in a copy that replaces it only when whole, like every file written.
 int PcxPutFilePalette(const char* file, int type, const uint8_t* buffer) {
     SyncHook();
     if (type < 0 || type >= PCX_DISPLAY_TYPES) return PCX_ERR_TYPE;
-    std::FILE* f = DosFopen(file, "r+b");
+    std::FILE* f = DosFopen(file, "rb");
     if (!f) return PCX_ERR_FILE;
     PcxHeader h;
     int r = ReadHeader(f, &h);
+    std::vector<uint8_t> bytes;
     if (r == PCX_OK) {
-        if (PcxDisplays[type].colors == 256) {
-            uint8_t marker = 0;
-            if (std::fseek(f, -PCX_VGA_PALETTE_BYTES, SEEK_END) != 0 || std::fread(&marker, 1, 1, f) != 1 ||
-                marker != 0x0C)
-                r = PCX_ERR_FORMAT;
-            else if (std::fseek(f, 0, SEEK_CUR) != 0 || std::fwrite(buffer, 1, 768, f) != 768)
-                r = PCX_ERR_FILE;
-        } else if (std::fseek(f, PCX_HEADER_PALETTE, SEEK_SET) != 0 || std::fwrite(buffer, 1, 48, f) != 48) {
-            r = PCX_ERR_FILE;
-        }
+        uint8_t chunk[65536];
+        std::rewind(f);
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+        if (std::ferror(f)) r = PCX_ERR_FILE;
     }
-    if (std::fclose(f) != 0 && r == PCX_OK) r = PCX_ERR_FILE;
-    return r;
+    std::fclose(f);
+    if (r != PCX_OK) return r;
+    if (PcxDisplays[type].colors == 256) {
+        if (bytes.size() < PCX_VGA_PALETTE_BYTES || bytes[bytes.size() - PCX_VGA_PALETTE_BYTES] != 0x0C)
+            return PCX_ERR_FORMAT;
+        std::memcpy(bytes.data() + bytes.size() - 768, buffer, 768);
+    } else {
+        std::memcpy(bytes.data() + PCX_HEADER_PALETTE, buffer, 48);
+    }
+    std::FILE* out = DosSafeFopen(file);
+    if (!out) return PCX_ERR_FILE;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) {
+        DosSafeAbandonFile(out);
+        return PCX_ERR_FILE;
+    }
+    return DosSafeCommitFile(out, false) == 0 ? PCX_OK : PCX_ERR_FILE;
 }
 
 int PcxSetPalette(const uint8_t* buffer) {

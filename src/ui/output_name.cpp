@@ -76,10 +76,12 @@ void ShowOutputName() {
 
 void FixOutputExtension() {
     if (!OutputName[0]) return;
-    // Kept as the period program has it: these capitals cut the name wherever they occur.
-    CutAt(OutputName, ".PCX");
-    CutAt(OutputName, ".PIK");
-    CutAt(OutputName, ".GIF");
+    // These capitals cut the name where they occur in its file name; a directory named with
+    // one of them stays whole.
+    char* file = const_cast<char*>(FileNamePart(OutputName));
+    CutAt(file, ".PCX");
+    CutAt(file, ".PIK");
+    CutAt(file, ".GIF");
     // Only the file name's own dot is an extension; a dotted directory is not.
     if (!std::strchr(FileNamePart(OutputName), '.') && !EndsAsDirectory(OutputName)) {
         const char* ext = FORMAT_EXTENSIONS[FormatIndex()];
@@ -152,14 +154,15 @@ void EditOutputName() {
         ShowOutputName();
         return;
     }
-    FILE* f = DosFopen(OutputName, "w+");
-    if (!f) {
+    // Created exclusively, so that the file deleted again is the probe, never another's.
+    int probe = DosOpen(OutputName, DOS_RDWR | DOS_CREATE | DOS_EXCL);
+    if (probe < 0) {
         ShowMessage(CANNOT_OPEN);
         TakeOutputDir(OutputName);
         ShowOutputName();
         return;
     }
-    std::fclose(f);
+    DosClose(probe);
     DosDelete(OutputName);
     TakeOutputDir(OutputName);
     OutputNameValid = ON;
@@ -181,8 +184,9 @@ int DirectoryWritable(const char* dir) {
         std::fclose(f);
         return -1;
     }
-    if (FILE* f = DosFopen(probe, "w+")) {
-        std::fclose(f);
+    int made = DosOpen(probe, DOS_RDWR | DOS_CREATE | DOS_EXCL);
+    if (made >= 0) {
+        DosClose(made);
         DosDelete(probe);
         return -1;
     }

@@ -2,6 +2,8 @@
 // agreement, a failed write keeping the old file; and the file at the start and end of real runs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,7 +74,7 @@ TEST_F(ParamsTest, WrittenAsOneLineOfTokensWithoutALineEnd) {
     CopyText(Settings.picture_dir, "pics/", PATHLENGTH + 1);
     ASSERT_EQ(WriteParameterFile(), 0);
     EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")), "Default Parameters B-1.5 D10 E3 F3 M11 O/out/ o6 Ppics/ p2 Z3");
-    EXPECT_FALSE(std::filesystem::exists(dir.File(PARAMETER_TEMP_FILE)));
+    EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{"VIRO.PRM"});  // no temporary left
 }
 
 TEST_F(ParamsTest, EveryQuarterStepReadsBackAsItself) {
@@ -207,15 +209,23 @@ TEST_F(ParamsTest, BadBrightnessQuitsAfterTheTokensBeforeIt) {
 TEST_F(ParamsTest, AFailedWriteLeavesThePreviousFile) {
     const std::string old = "Default Parameters Z2";
     WriteFileBytes(dir.File("VIRO.PRM"), old);
-    std::filesystem::create_directory(dir.File(PARAMETER_TEMP_FILE));  // cannot be created
-    EXPECT_EQ(WriteParameterFile(), -1);
+    {
+        FileSizeLimit full(16);  // the new file cannot be written whole
+        EXPECT_EQ(WriteParameterFile(), -1);
+    }
     EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")), old);
-    std::filesystem::remove(dir.File(PARAMETER_TEMP_FILE));
+    EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{"VIRO.PRM"});
 
     std::filesystem::remove(dir.File("VIRO.PRM"));
     std::filesystem::create_directory(dir.File("VIRO.PRM"));  // cannot be replaced
     EXPECT_EQ(WriteParameterFile(), -1);
-    EXPECT_FALSE(std::filesystem::exists(dir.File(PARAMETER_TEMP_FILE)));
+    EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{"VIRO.PRM"});
+    std::filesystem::remove(dir.File("VIRO.PRM"));
+    ASSERT_EQ(mkfifo(dir.File("VIRO.PRM").c_str(), 0644), 0);  // nor a FIFO, and nothing waits on it
+    EXPECT_EQ(WriteParameterFile(), -1);
+    std::string out;
+    EXPECT_EQ(ReadParameterFile(), -1);
+    EXPECT_FALSE(ParameterFileTaken());
 }
 
 // The real program: the file is read at the start of an interactive run and written by its
@@ -230,14 +240,29 @@ TEST(ParamsRunTest, InteractiveRunReadsTheFileAndExitWritesIt) {
               "Default Parameters B0.0 D7 E1 F1 M4 O" + dir.path + "/ o1 P" + dir.path + "/ p1 Z2");
 }
 
-TEST(ParamsRunTest, QuittingAtStartUpWritesTheSettingsAppliedSoFar) {
-    TempDir dir;
-    WriteFileBytes(dir.File("VIRO.PRM"), "Default Parameters D3 B9 D8 Z3");
-    ViroRun run = RunViro({"/F"}, dir.path, {{"VIRO_KEYS", ""}});
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\nError in bright_adjustment...........quitting"), std::string::npos) << run.out;
-    EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")),
-              "Default Parameters B0.0 D3 E1 F1 M4 O" + dir.path + "/ o1 P" + dir.path + "/ p1 Z1");
+// A start that quits on a token of the file (a bad value, or y to the quit question) leaves
+// the file as it was: the user's other settings are not lost.
+TEST(ParamsRunTest, QuittingAtStartUpLeavesTheFileAsItWas) {
+    struct Case {
+        const char* prm;
+        const char* keys;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"Default Parameters D3 B9 D8 Z3", "", "\nError in bright_adjustment...........quitting"},
+        {"Default Parameters D3 p7 M6 Z3", "", "\nError in pattern selection...........quitting"},
+        {"Default Parameters D3 X M6 Z3", "y", "Would you like to quit now ? (y/n)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prm);
+        TempDir dir;
+        WriteFileBytes(dir.File("VIRO.PRM"), c.prm);
+        ViroRun run = RunViro({"/F"}, dir.path, {{"VIRO_KEYS", c.keys}});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+        EXPECT_EQ(ReadFileBytes(dir.File("VIRO.PRM")), c.prm);
+        EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{"VIRO.PRM"});
+    }
 }
 
 TEST(ParamsRunTest, BadFileIsReportedAndTheRunGoesOn) {

@@ -13,8 +13,11 @@
 #include "display/video_modes.h"
 #include "output/gif_writer.h"
 #include "output/output_fixture.h"
+#include "output/output_guard.h"
 #include "palette/palette_opt.h"
 #include "picture/targa.h"
+#include "support/targa_fixture.h"
+#include "ui/browser.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
 
@@ -397,4 +400,33 @@ TEST(SaveGif, NeverReplacesThePictureAndReportsAFileItCannotCreate) {
         EXPECT_EQ(SaveGif("SUNSET.GIF"), 0);
     }
     EXPECT_NE(SaveGif("no-such-dir/OUT.GIF"), 0);
+}
+
+// With the card in use, a picture opened from the list goes into the board: the file it came
+// from is spared all the same (GO, then S, under the picture's own name).
+TEST(SaveGif, NeverReplacesTheFileThePictureInTheBoardCameFrom) {
+    InTempDir dir;
+    TargaLayout board_kind;
+    board_kind.pixel_depth = 16;  // what the board's loader takes
+    ASSERT_TRUE(WriteTarga(dir.File("A.PIX"), board_kind, GradientImage(32, 24)));
+    const std::string picture = ReadFileBytes(dir.File("A.PIX"));
+    const int16_t card = Settings.card_enabled, board = PictureInBoard, selected = SelectedPicture;
+    Settings.card_enabled = ON;
+    SelectedPicture = 0;
+    ASSERT_EQ(OpenPicture("A.PIX"), 0);
+    ASSERT_TRUE(PictureInBoard);
+    SetPalettes();
+    PaintScreen(5, 0, Pattern);
+    testing::internal::CaptureStdout();
+    EXPECT_NE(SaveGif("A.PIX"), 0);
+    EXPECT_NE(SaveGif("a.pix"), 0);
+    std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_NE(said.find("Output would replace the picture.......not written"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(dir.File("A.PIX")), picture);
+    EXPECT_EQ(SaveGif("A.GIF"), 0);
+    NoteBoardPictureFile("");  // the board holds something else now (a grab)
+    EXPECT_EQ(SaveGif("A.PIX"), 0);
+    Settings.card_enabled = card;
+    PictureInBoard = board;
+    SelectedPicture = selected;
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "control/settings.h"
 #include "display/video_modes.h"
@@ -151,16 +152,20 @@ TEST(SavePcx, WindowFromTheCursorRowDownAndNeverAboveTheScreen) {
     }
 }
 
-TEST(SavePcx, NameIsCutAtTheFirstDotAndKeepsItsDirectory) {
+TEST(SavePcx, NameIsCutAtTheFirstDotOfItsFileNameAndKeepsItsDirectory) {
     InTempDir dir;
     PaintScreen(5, 0, Pattern);
     mkdir(dir.File("OUT").c_str(), 0755);
     mkdir(dir.File("a.b").c_str(), 0755);
-    SavePcx("OUT\\SUNSET.PCX");
+    EXPECT_EQ(SavePcx("OUT\\SUNSET.PCX"), 0);
     EXPECT_GT(ReadFileBytes(dir.File("OUT/SUNSET.pcx")).size(), 128u);
-    SavePcx("a.b/PIC.TGA");  // a dot in a directory cuts there
-    EXPECT_GT(ReadFileBytes(dir.File("a.pcx")).size(), 128u);
-    SavePcx("no-such-dir/X.PCX");  // not reported
+    EXPECT_EQ(SavePcx("a.b/PIC.X.TGA"), 0);  // a dot in a directory is no extension
+    EXPECT_GT(ReadFileBytes(dir.File("a.b/PIC.pcx")).size(), 128u);
+    EXPECT_EQ(SavePcx("./PIC.TGA"), 0);
+    EXPECT_GT(ReadFileBytes(dir.File("PIC.pcx")).size(), 128u);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("a.pcx")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File(".pcx")));
+    EXPECT_NE(SavePcx("no-such-dir/X.PCX"), 0);
 }
 
 TEST(SavePcx, ModesWithoutATypeOfTheirOwnKeepThePreviousType) {

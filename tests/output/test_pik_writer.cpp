@@ -175,18 +175,30 @@ TEST(SaveVideoMemoryPik, CgaAndHerculesMemoryInTheirInterleavedLayouts) {
     }
 }
 
-TEST(SaveScreenPik, FullDiskStopsWithTheMessageAndKeepsThePartialFile) {
+// A full disk: the message, a key, and no file cut short under the name; an earlier file of
+// that name stays as it was.
+TEST(SaveScreenPik, FullDiskStopsWithTheMessageAndLeavesNoPartialFile) {
     InTempDir dir;
-    PaintScreen(3, 0, Pattern);
-    ASSERT_EQ(symlink("/dev/full", dir.File("FULL.pik").c_str()), 0);
-    KbdFlush();
-    KbdPush(0x1C0D);  // the key that answers the message
-    testing::internal::CaptureStdout();
-    char name[] = "FULL";
-    SaveScreenPik(name);
-    std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(said.find("Disk Full..............."), std::string::npos);
-    EXPECT_EQ(KbdQueued(), 0);
+    WriteFileBytes(dir.File("FULL.pik"), "earlier");
+    for (int mode : {3, 7, 1}) {
+        SCOPED_TRACE(mode);
+        PaintScreen(mode, 0, Pattern);
+        KbdFlush();
+        KbdPush(0x1C0D);  // the key that answers the message
+        testing::internal::CaptureStdout();
+        char name[] = "FULL";
+        int r;
+        {
+            FileSizeLimit full(5000);
+            r = mode == 1 ? SaveVideoMemoryPik(name) : SaveScreenPik(name);
+        }
+        std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(r, 0);
+        EXPECT_NE(said.find("Disk Full..............."), std::string::npos);
+        EXPECT_EQ(KbdQueued(), 0);
+        EXPECT_EQ(ReadFileBytes(dir.File("FULL.pik")), "earlier");
+        EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{"FULL.pik"});
+    }
 }
 
 TEST(SaveScreenPik, AFileThatCannotBeCreatedEndsTheProgram) {

@@ -51,6 +51,12 @@ protected:
     }
     void WriteBytes(const std::string& name, const std::string& bytes) { WriteFileBytes(dir_.File(name), bytes); }
     bool Exists(const std::string& name) { return access(dir_.File(name).c_str(), F_OK) == 0; }
+    // A work file (a temporary of the run's own) is in the folder.
+    bool WorkFileThere() {
+        for (const std::string& n : FolderNames(dir_.path))
+            if (n.rfind(".viro-", 0) == 0) return true;
+        return false;
+    }
 
     TempDir dir_;
     std::string old_dir_;

@@ -96,7 +96,7 @@ TEST(PictureEndToEnd, WorkFileWriteFailure) {
     std::vector<std::string> unable = TextDump(dir.File("unable"));
     ASSERT_EQ(unable.size(), 25u);
     EXPECT_EQ(unable[13].substr(25, 29), "Unable to read file .........");
-    EXPECT_NE(access(dir.File("viro.bak").c_str(), F_OK), 0);
+    for (const std::string& n : FolderNames(dir.path)) EXPECT_NE(n.rfind(".viro-", 0), 0u) << n;  // no work file
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "picture/picture_env.h"
 #include "picture/rle.h"
+#include "picture/work_file.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
 
@@ -90,7 +91,7 @@ TEST_F(Decompression, WorkFileInSlotsByRowPairs) {
         EXPECT_EQ(ThePicture.bytes_per_pixel, 4);
         EXPECT_EQ(Source.pair_bytes, 40);
         EXPECT_EQ(ThePicture.rle, 0);
-        std::string work = ReadFileBytes(dir_.File("viro.bak"));
+        std::string work = ReadFileBytes(WorkFileName());
         ASSERT_EQ(work.size(), 40u * ((h + 1) / 2)) << h;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < 5; ++x) {
@@ -109,12 +110,12 @@ TEST_F(Decompression, WorkFileLivesUntilTheNextOpen) {
     Write("r.tga", Layout(11, 8), FewColorImage(9, 4, 2));
     Write("u.tga", Layout(3, 8), FewColorImage(9, 4, 2));
     ASSERT_EQ(OpenPicture("r.tga"), 0);
-    EXPECT_TRUE(Exists("viro.bak"));
+    EXPECT_TRUE(WorkFileThere());
     ASSERT_EQ(OpenPicture("u.tga"), 0);
-    EXPECT_FALSE(Exists("viro.bak"));
+    EXPECT_FALSE(WorkFileThere());
     ASSERT_EQ(OpenPicture("r.tga"), 0);
     ClosePicture();
-    EXPECT_FALSE(Exists("viro.bak"));
+    EXPECT_FALSE(WorkFileThere());
 }
 
 // Compressed data that ends long before the picture does: the work file stops with the data
@@ -124,7 +125,7 @@ TEST_F(Decompression, WorkFileEndsWithTheCompressedData) {
     for (int i = 0; i < 100; ++i) bytes += "\xFF\x10\x20\xFF";
     WriteBytes("cut.tga", bytes);
     ASSERT_EQ(OpenPicture("cut.tga"), 0);
-    EXPECT_LE(ReadFileBytes(dir_.File("viro.bak")).size(), 4u * 8 * 30000);
+    EXPECT_LE(ReadFileBytes(WorkFileName()).size(), 4u * 8 * 30000);
     EXPECT_EQ(FetchPixel(0, 0), 0x7C82);
     FetchPixel(29999, 29999);
     FetchPixel(5, 3);
@@ -146,7 +147,7 @@ TEST_F(Decompression, RunPastTheLastByteOfTheFileKeepsItsRows) {
     ASSERT_EQ(63 * 128 + 62 + 114, width * height);
     WriteBytes("run.tga", TargaHeaderBytes(Layout(11, 8), width, height, 0, 0) + data);
     ASSERT_EQ(OpenPicture("run.tga"), 0);
-    EXPECT_EQ(ReadFileBytes(dir_.File("viro.bak")).size(), 2u * width * ((height + 1) / 2));
+    EXPECT_EQ(ReadFileBytes(WorkFileName()).size(), 2u * width * ((height + 1) / 2));
     const uint16_t run = Rgb15Of(0xC8, 0xC8, 0xC8);
     EXPECT_EQ(FetchPixel(15, 514), run);
     EXPECT_EQ(FetchPixel(0, 509), run);
@@ -160,7 +161,7 @@ TEST_F(Decompression, NoMessageWindow) {
     for (int h; n < 8 && (h = WinCreate(3, 3, 0x70)) >= 0;) held[n++] = h;
     Write("r.tga", Layout(10, 24), FewColorImage(10, 10, 4));
     EXPECT_EQ(OpenPicture("r.tga"), -2);
-    EXPECT_FALSE(Exists("viro.bak"));
+    EXPECT_FALSE(WorkFileThere());
     for (int i = 0; i < n; ++i) WinDestroy(held[i]);
     EXPECT_EQ(OpenPicture("r.tga"), 0);
 }

@@ -23,6 +23,15 @@ ViroRun RunProgram(const std::string& program, const std::vector<std::string>& a
 ViroRun RunConvert(const std::vector<std::string>& args, const std::string& dir,
                    const std::map<std::string, std::string>& env = {}, int timeout_s = 120);
 
+// The same, started and left running: the test may signal it (pid) before it finishes.
+struct ViroProcess {
+    int pid = -1;
+    int out_fd = -1, err_fd = -1;
+};
+ViroProcess StartViro(const std::vector<std::string>& args, const std::string& dir,
+                      const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
+ViroRun FinishViro(const ViroProcess& process);  // waits for its end
+
 // A fresh empty directory under the system's temporary folder, removed by the destructor.
 struct TempDir {
     TempDir();
@@ -32,6 +41,23 @@ struct TempDir {
     std::string path;
     std::string File(const std::string& name) const { return path + "/" + name; }
 };
+
+// The value of VIRO_KEYS in env that unsets it: a run with no key script at all.
+inline const std::string NO_KEY_SCRIPT = "<no key script>";
+
+// While it lives, no file this process (or a child started meanwhile) writes can grow beyond
+// bytes: a write past it fails as on a full disk (SIGXFSZ is ignored meanwhile).
+struct FileSizeLimit {
+    explicit FileSizeLimit(long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    long old_limit;
+    void (*old_handler)(int);
+};
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderNames(const std::string& dir);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -92,6 +92,28 @@ TEST(GoTest, SOnTheViewingScreenSavesInTheChosenFormat) {
     }
 }
 
+// In a folder whose path holds a dot, the name the control screen shows is the file GO writes.
+TEST(GoTest, InADottedFolderTheShownNameIsTheFileWritten) {
+    TempDir top;
+    const std::string folder = top.File("my.pics");
+    std::filesystem::create_directory(folder);
+    ASSERT_TRUE(WriteTarga(folder + "/PIC.PIX", TargaLayout{}, GradientImage(64, 48)));
+    for (int clicks : {1, 2}) {  // PCX, then GIF
+        SCOPED_TRACE(clicks);
+        std::string keys = Repeat("click:13,30", clicks) + "click:8,8 dump:named click:22,70 S";
+        ViroRun run = RunViro({"/F"}, folder, {{"VIRO_KEYS", keys}, {"VIRO_DUMP", folder}, {"VIRO_MOUSE", "1"}});
+        EXPECT_EQ(run.status, 3) << run.err;
+        ScreenDump named = ReadDump(folder, "named");
+        ASSERT_TRUE(named.ok);
+        const std::string shown = named.Text(23, 1, 45);
+        const std::string file = clicks == 1 ? "PIC.pcx" : "PIC.GIF";
+        EXPECT_NE(shown.find(folder + "/PIC." + (clicks == 1 ? "PCX" : "GIF")), std::string::npos) << shown;
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + file)) << file;
+        EXPECT_FALSE(std::filesystem::exists(top.File("my.pcx")));
+        EXPECT_FALSE(std::filesystem::exists(top.File("my.GIF")));
+    }
+}
+
 TEST(GoTest, PaletteKeysChangeTheShownColoursInVgaAndF10BringsThemBack) {
     TempDir dir;
     WritePicture(dir);

@@ -50,7 +50,8 @@ TEST_F(OutputNameTest, ExtensionFollowsTheFormat) {
         {FORMAT_PIK, "/tmp/out/", "/tmp/out/"},
         {FORMAT_GIF, "D:", "D:"},
         {FORMAT_GIF, "/a/my.dir/SUNSET", "/a/my.dir/SUNSET.GIF"},  // a dotted directory is no extension
-        {FORMAT_PIK, "/A.PCX/B", "/A.PIK"},            // the cut finds the capitals anywhere
+        {FORMAT_PIK, "/A.PCX/B", "/A.PCX/B.PIK"},      // a directory named with them stays whole
+        {FORMAT_GIF, "./SUNSET.PCX", "./SUNSET.GIF"},
         {FORMAT_PIK, "", ""},
     };
     for (const Case& c : cases) {

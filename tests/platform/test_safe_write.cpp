@@ -1,0 +1,126 @@
+// Safe writes and temporaries of the DOS services: a file takes its name only when whole, a
+// failure leaves the earlier file, links are followed, nothing but regular files is opened or
+// replaced, and temporaries are the run's own and go at every end.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "output/output_fixture.h"
+#include "platform/dos.h"
+#include "support/run_viro.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(SafeWrite, TheNameHoldsTheOldFileUntilTheNewOneIsWhole) {
+    InTempDir dir;
+    WriteFileBytes(dir.File("OUT.BIN"), "old");
+    chmod(dir.File("OUT.BIN").c_str(), 0640);
+    int h = DosSafeCreate("out.bin");  // found in any case, as DOS finds names
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(DosWrite(h, "new!", 4), 4);
+    EXPECT_EQ(ReadFileBytes(dir.File("OUT.BIN")), "old");  // still the old file while writing
+    EXPECT_EQ(FolderNames(dir.path).size(), 2u);
+    ASSERT_EQ(DosSafeCommit(h, true), 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("OUT.BIN")), "new!");
+    EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{"OUT.BIN"});
+    EXPECT_EQ(fs::status(dir.File("OUT.BIN")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    FILE* f = DosSafeFopen("OUT.BIN");  // the stream form, abandoned
+    ASSERT_NE(f, nullptr);
+    std::fputs("never", f);
+    DosSafeAbandonFile(f);
+    EXPECT_EQ(ReadFileBytes(dir.File("OUT.BIN")), "new!");
+    EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{"OUT.BIN"});
+}
+
+TEST(SafeWrite, AFullDiskLeavesTheEarlierFileAndNoTemporary) {
+    InTempDir dir;
+    WriteFileBytes(dir.File("F.BIN"), "earlier");
+    FILE* f = DosSafeFopen("F.BIN");
+    ASSERT_NE(f, nullptr);
+    {
+        FileSizeLimit full(100);
+        std::string big(10000, 'x');
+        std::fwrite(big.data(), 1, big.size(), f);
+        EXPECT_EQ(DosSafeCommitFile(f, false), -1);  // the buffered rest fails at the flush
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("F.BIN")), "earlier");
+    EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{"F.BIN"});
+}
+
+TEST(SafeWrite, LinksAreFollowedAndOnlyRegularFilesReplaced) {
+    InTempDir dir;
+    fs::create_directory(dir.File("sub"));
+    WriteFileBytes(dir.File("sub/REAL"), "old");
+    ASSERT_EQ(symlink("sub/REAL", dir.File("LINK").c_str()), 0);
+    int h = DosSafeCreate("LINK");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(fs::path(DosSafeTempName(h)).parent_path(), fs::path(dir.File("sub")));  // beside the file
+    DosWrite(h, "new", 3);
+    ASSERT_EQ(DosSafeCommit(h, false), 0);
+    EXPECT_TRUE(fs::is_symlink(dir.File("LINK")));
+    EXPECT_EQ(ReadFileBytes(dir.File("sub/REAL")), "new");
+
+    ASSERT_EQ(mkfifo(dir.File("FIFO").c_str(), 0644), 0);
+    EXPECT_LT(DosSafeCreate("FIFO"), 0);
+    EXPECT_LT(DosSafeCreate("sub"), 0);
+    EXPECT_EQ(DosSafeFopen("FIFO"), nullptr);
+    EXPECT_TRUE(fs::is_fifo(dir.File("FIFO")));
+    // Nor is anything but a regular file opened, for reading or writing; nothing waits.
+    EXPECT_LT(DosOpen("FIFO", DOS_READ), 0);
+    EXPECT_LT(DosOpen("FIFO", DOS_RDWR | DOS_CREATE | DOS_TRUNC), 0);
+    EXPECT_EQ(DosFopen("FIFO", "rb"), nullptr);
+    EXPECT_EQ(DosFopen("FIFO", "w+b"), nullptr);
+    EXPECT_LT(DosOpen("/dev/null", DOS_READ), 0);
+    EXPECT_EQ(DosFopen("sub", "r"), nullptr);
+    FILE* regular = DosFopen("sub/REAL", "rb");
+    ASSERT_NE(regular, nullptr);
+    std::fclose(regular);
+}
+
+TEST(Temporaries, AreCreatedExclusivelyAndRemovedTogether) {
+    InTempDir dir;
+    char a[4096], b[4096];
+    int ha = DosCreateTemp("", a, sizeof a);
+    int hb = DosCreateTemp("", b, sizeof b);
+    ASSERT_GE(ha, 0);
+    ASSERT_GE(hb, 0);
+    EXPECT_STRNE(a, b);
+    EXPECT_EQ(std::string(a).rfind(".viro-" + std::to_string(getpid()) + "-", 0), 0u) << a;
+    DosClose(ha);
+    DosClose(hb);
+    int h = DosSafeCreate("X");
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(FolderNames(dir.path).size(), 3u);
+    DosRemoveTemps();  // what every end of the program does
+    EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{});
+    EXPECT_EQ(DosSafeCommit(h, false), -1);  // its temporary is gone: nothing takes the name
+    EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{});
+}
+
+TEST(FileIdentity, IsTheFileNotTheName) {
+    InTempDir dir;
+    WriteFileBytes(dir.File("A"), "a");
+    WriteFileBytes(dir.File("B"), "a");
+    ASSERT_EQ(link(dir.File("A").c_str(), dir.File("HARD").c_str()), 0);
+    ASSERT_EQ(symlink("A", dir.File("SOFT").c_str()), 0);
+    DosFileId a = DosIdentify("A");
+    ASSERT_TRUE(a.valid);
+    for (const char* same : {"HARD", "SOFT", "a", "./A"}) {
+        DosFileId s = DosIdentify(same);
+        EXPECT_TRUE(s.valid && s.device == a.device && s.inode == a.inode) << same;
+    }
+    EXPECT_NE(DosIdentify("B").inode, a.inode);
+    EXPECT_FALSE(DosIdentify("NONE").valid);
+}
+
+}  // namespace
