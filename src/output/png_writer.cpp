@@ -106,20 +106,15 @@ bool EncodePng(int handle, PngJob* job) {
 
 // The one place a PNG reaches its name: a fresh temporary beside the target, renamed over it
 // only when complete, so that a failed write leaves the target as it was.
+// Beside the target under a temporary name, renamed over it only when whole.
 bool WriteReplacing(const char* file, bool (*write)(int handle, void* context), void* context) {
-    std::vector<char> temp(std::strlen(file) + 32);
-    int handle = -1;
-    for (int n = 1; n < 1000 && handle < 0; ++n) {
-        std::snprintf(temp.data(), temp.size(), "%s.tmp%d", file, n);
-        handle = DosOpen(temp.data(), DOS_WRITE | DOS_CREATE | DOS_EXCL);
-        if (handle < 0 && !DosExists(temp.data())) return false;  // the folder refuses files
-    }
+    int handle = DosSafeCreate(file);
     if (handle < 0) return false;
-    bool ok = write(handle, context);
-    if (DosClose(handle) != 0) ok = false;
-    if (ok && DosRename(temp.data(), file) == 0) return true;
-    DosDelete(temp.data());
-    return false;
+    if (!write(handle, context)) {
+        DosSafeAbandon(handle);
+        return false;
+    }
+    return DosSafeCommit(handle, false) == 0;
 }
 
 bool WriteJob(int handle, void* context) { return EncodePng(handle, static_cast<PngJob*>(context)); }
