@@ -29,12 +29,12 @@ int RunChildConversion(void* context) {
     const ChildConversion& c = *static_cast<const ChildConversion*>(context);
     if (!ChangeDirectory(c.work_dir)) return 125;
     // Nobody watches a worker: no window, and the pauses that let a person read a message
-    // pass at once. The key script is what no person can type: a question the run meets
-    // (a full disk's "any key", an interruption prompt) ends the worker at once with status 3
-    // instead of waiting for ever; the colour table's save question alone gets its Y.
+    // pass at once. With no key script and no terminal a question takes at once the answer
+    // that writes nothing (a full disk gives up its output); the colour table's save
+    // question alone gets its Y.
     SetEnvironment("VIRO_DISPLAY", "none");
     SetEnvironment("VIRO_CLOCK", "virtual");
-    SetEnvironment("VIRO_KEYS", c.answer_save_question ? "Y" : "");
+    SetEnvironment("VIRO_KEYS", c.answer_save_question ? "Y" : nullptr);
     SetEnvironment("VIRO_DUMP", nullptr);
     if (c.kind == OutputKind::Png) BatchWriter = SavePlainPng;
     if (c.kind == OutputKind::PngDisplayed) BatchWriter = SaveDisplayedPng;

@@ -294,7 +294,8 @@ TEST(ViroConvert, PngShowsThePcxColoursOfTheSameRenderingInEveryMode) {
 
 TEST(ViroConvert, AQuestionNoKeyCanAnswerEndsThatConversionAtOnce) {
     // A file size limit of 64 KiB makes the 480,000 pixel bytes of an 800 x 600 PIK come up
-    // short: the writer's "Disk Full" then waits for a key, which no worker can get.
+    // short: the writer's "Disk Full" would wait for a key that no worker can get; it gives up
+    // the output at once instead.
     TempDir dir;
     WriteTarga(dir.File("ONE.TGA"), TargaLayout{}, GradientImage(300, 200));
     WriteTarga(dir.File("TWO.TGA"), TargaLayout{10, 24}, GradientImage(40, 30));
@@ -303,7 +304,7 @@ TEST(ViroConvert, AQuestionNoKeyCanAnswerEndsThatConversionAtOnce) {
                             VIRO_CONVERT_BINARY + " -m svga600 -f pik ONE.TGA TWO.TGA 2>&1; echo status $?";
     RunCommand(cmd, &out);
     for (const char* name : {"ONE", "TWO"}) {
-        EXPECT_NE(out.find(std::string(name) + ".TGA: the conversion stopped at a question that waits for a key (Disk Full)"),
+        EXPECT_NE(out.find(std::string(name) + ".TGA: no output written (Disk Full)"),
                   std::string::npos) << out;
         EXPECT_FALSE(fs::exists(dir.File(std::string(name) + ".pik")));
     }
