@@ -90,7 +90,7 @@ TEST_F(WindowProgramTest, ANewUserSeesTheControlScreenAt4To3AsTheDumpShowsIt) {
     Child viro({VIRO_BINARY, "/F"}, dir.path, PersonEnv(x, dir, "wait:9 dump:start wait:300"), dir.File("out"),
                dir.File("err"));
     ASSERT_TRUE(WaitForFile(dir.File("start.png"), 8000)) << ReadFileBytes(dir.File("err"));
-    std::string id = x.FindWindow("^VIRO$", 3000);
+    std::string id = x.FindWindow("^VIRO(:|$)", 3000);
     ASSERT_FALSE(id.empty());
     PngPicture dump = ReadPng(dir.File("start.png"));
     ASSERT_TRUE(dump.ok);
@@ -123,7 +123,7 @@ TEST_F(WindowProgramTest, ARenderedPictureShowsInTheWindowAsInItsDump) {
         std::string keys = std::string("wait:9 click:") + m.button + " click:8,8 click:22,70 wait:20 dump:view wait:300";
         Child viro({VIRO_BINARY, "/F"}, dir.path, PersonEnv(x, dir, keys), dir.File("out"), dir.File("err"));
         ASSERT_TRUE(WaitForFile(dir.File("view.png"), 10000)) << ReadFileBytes(dir.File("err"));
-        std::string id = x.FindWindow("^VIRO$", 3000);
+        std::string id = x.FindWindow("^VIRO(:|$)", 3000);
         ASSERT_FALSE(id.empty());
         PngPicture dump = ReadPng(dir.File("view.png"));
         ASSERT_TRUE(dump.ok);
@@ -138,7 +138,7 @@ TEST_F(WindowProgramTest, ClosingTheWindowEndsTheProgramAsExitDoes) {
     ASSERT_TRUE(x.ok);
     TempDir dir;
     Child viro({VIRO_BINARY, "/F"}, dir.path, PersonEnv(x, dir, "wait:300"), dir.File("out"), dir.File("err"));
-    std::string id = x.FindWindow("^VIRO$", 5000);
+    std::string id = x.FindWindow("^VIRO(:|$)", 5000);
     ASSERT_FALSE(id.empty()) << ReadFileBytes(dir.File("err"));
     SleepMs(300);
     ASSERT_TRUE(x.RequestClose(id));
