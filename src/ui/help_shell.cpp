@@ -10,6 +10,7 @@
 #include "platform/toolkit.h"
 #include "ui/browser.h"
 #include "ui/control_screen.h"
+#include "ui/desktop.h"
 #include "ui/input_loop.h"
 #include "ui/output_name.h"
 #include "ui/text_services.h"
@@ -39,10 +40,12 @@ int ReadTextChar(FILE* f) {
 
 bool EndsLine(int c) { return c == '\n' || c == '\r'; }
 
-void ShowHelpText(FILE* f) {
+// Shows the 22 file lines from line first on (the wheel scrolls a longer file); true when
+// the file has lines after them.
+bool ShowHelpText(FILE* f, int first) {
     char line[HELP_COLUMNS + 1] = {};
     bool at_end = false;
-    for (int k = 0; k < HELP_LINES && !at_end; ++k) {
+    for (int k = -first; k < HELP_LINES && !at_end; ++k) {
         int pos = 0;
         for (;;) {
             int c = ReadTextChar(f);
@@ -65,9 +68,34 @@ void ShowHelpText(FILE* f) {
                 break;
             }
         }
-        if (line[0]) WriteText(HELP_FIRST_ROW + k, 0, 0, line, 15, 1);
+        if (line[0] && k >= 0) WriteText(HELP_FIRST_ROW + k, 0, 0, line, 15, 1);
         std::memset(line, 0, sizeof line);
     }
+    if (at_end) return false;
+    int c = ReadTextChar(f);
+    return c != EOF;
+}
+
+// One wheel reading: the text moves a line a notch, no further than its first line on the
+// first row and its last line on the last row.
+void ScrollHelp(int* first, bool* more) {
+    if (!Settings.has_mouse) return;
+    int16_t ax = 3, bx = 0, cx = 0, dx = 0;
+    MouseCall(&ax, &bx, &cx, &dx);
+    int want = *first;
+    for (int n = WheelNotches(bx); n != 0; n += n > 0 ? -1 : 1) {
+        if (n > 0 && *more) ++want;
+        else if (n < 0 && want > 0) --want;
+        else break;
+    }
+    if (want == *first) return;
+    FILE* f = DosFopen(HELP_FILE, "r");
+    if (!f) return;
+    for (int r = HELP_FIRST_ROW; r < HELP_FIRST_ROW + HELP_LINES; ++r)
+        WriteText(r, 0, HELP_COLUMNS, "                                                                                ", 15, 1);
+    *first = want;
+    *more = ShowHelpText(f, want);
+    std::fclose(f);
 }
 
 void HelpMissing() {
@@ -89,17 +117,21 @@ void ShowHelp() {
     SetAreaColors(1, 1, 1, 78, 0, 15);
     WriteText(1, 35, 0, "  Viro  ", 0, 7);
 
+    int first = 0;
+    bool more = false;
     if (FILE* f = DosFopen(HELP_FILE, "r")) {
-        ShowHelpText(f);
+        more = ShowHelpText(f, 0);
         std::fclose(f);
     } else {
         HelpMissing();
     }
 
     FlushKeys();
+    EnableWheel();
     for (;;) {
         PlatformIdle();
         Delay(1);
+        ScrollHelp(&first, &more);
         int presses = MouseLeftPresses();
         CursorHidden();
         uint8_t ch = 0, scan = 0;
