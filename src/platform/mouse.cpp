@@ -80,8 +80,8 @@ void MouseInt33(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
             m.mickey_x = m.mickey_y = 0;
             break;
         case 0x11:
+            if (!m.wheel_api) m.wheel = 0;
             m.wheel_api = true;
-            m.wheel = 0;
             ax = WHEEL_API_ANSWER;
             bx = 0;
             cx = 1;

@@ -40,9 +40,8 @@ int ReadTextChar(FILE* f) {
 
 bool EndsLine(int c) { return c == '\n' || c == '\r'; }
 
-// Shows the 22 file lines from line first on (the wheel scrolls a longer file); true when
-// the file has lines after them.
-bool ShowHelpText(FILE* f, int first) {
+// Shows the 22 file lines from line first on (the wheel scrolls a longer file).
+void ShowHelpText(FILE* f, int first) {
     char line[HELP_COLUMNS + 1] = {};
     bool at_end = false;
     for (int k = -first; k < HELP_LINES && !at_end; ++k) {
@@ -71,30 +70,40 @@ bool ShowHelpText(FILE* f, int first) {
         if (line[0] && k >= 0) WriteText(HELP_FIRST_ROW + k, 0, 0, line, 15, 1);
         std::memset(line, 0, sizeof line);
     }
-    if (at_end) return false;
-    int c = ReadTextChar(f);
-    return c != EOF;
+}
+
+// The lines of the help file as the screen counts them (a last line without a line end
+// counts; at most a screenful beyond MAX_HELP_FIRST).
+constexpr int MAX_HELP_FIRST = 1000;
+int HelpLines() {
+    FILE* f = DosFopen(HELP_FILE, "r");
+    if (!f) return 0;
+    int lines = 0;
+    bool open_line = false;
+    for (int c; lines < MAX_HELP_FIRST + HELP_LINES && (c = ReadTextChar(f)) != EOF;) {
+        if (EndsLine(c)) ++lines, open_line = false;
+        else open_line = true;
+    }
+    std::fclose(f);
+    return lines + (open_line ? 1 : 0);
 }
 
 // One wheel reading: the text moves a line a notch, no further than its first line on the
 // first row and its last line on the last row.
-void ScrollHelp(int* first, bool* more) {
+void ScrollHelp(int* first, int lines) {
     if (!Settings.has_mouse) return;
     int16_t ax = 3, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
-    int want = *first;
-    for (int n = WheelNotches(bx); n != 0; n += n > 0 ? -1 : 1) {
-        if (n > 0 && *more) ++want;
-        else if (n < 0 && want > 0) --want;
-        else break;
-    }
+    int last_first = lines > HELP_LINES ? lines - HELP_LINES : 0;
+    int want = *first + WheelNotches(bx);
+    want = want < 0 ? 0 : want > last_first ? last_first : want;
     if (want == *first) return;
     FILE* f = DosFopen(HELP_FILE, "r");
     if (!f) return;
     for (int r = HELP_FIRST_ROW; r < HELP_FIRST_ROW + HELP_LINES; ++r)
         WriteText(r, 0, HELP_COLUMNS, "                                                                                ", 15, 1);
     *first = want;
-    *more = ShowHelpText(f, want);
+    ShowHelpText(f, want);
     std::fclose(f);
 }
 
@@ -118,9 +127,8 @@ void ShowHelp() {
     WriteText(1, 35, 0, "  Viro  ", 0, 7);
 
     int first = 0;
-    bool more = false;
     if (FILE* f = DosFopen(HELP_FILE, "r")) {
-        more = ShowHelpText(f, 0);
+        ShowHelpText(f, 0);
         std::fclose(f);
     } else {
         HelpMissing();
@@ -128,10 +136,11 @@ void ShowHelp() {
 
     FlushKeys();
     EnableWheel();
+    const int lines = Settings.has_mouse ? HelpLines() : 0;
     for (;;) {
         PlatformIdle();
         Delay(1);
-        ScrollHelp(&first, &more);
+        ScrollHelp(&first, lines);
         int presses = MouseLeftPresses();
         CursorHidden();
         uint8_t ch = 0, scan = 0;

@@ -24,6 +24,11 @@ std::string Slurp(int fd) {
 
 ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
                 const std::map<std::string, std::string>& env, int timeout_s) {
+    return RunProgram(VIRO_BINARY, args, dir, env, timeout_s);
+}
+
+ViroRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                   const std::map<std::string, std::string>& env, int timeout_s) {
     ViroRun run;
     char out_name[] = "/tmp/viro_out_XXXXXX";
     char err_name[] = "/tmp/viro_err_XXXXXX";
@@ -44,7 +49,7 @@ ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
             else setenv(k.c_str(), v.c_str(), 1);
         }
         std::vector<char*> argv;
-        std::string prog = VIRO_BINARY;
+        std::string prog = program;
         argv.push_back(prog.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());

@@ -17,6 +17,10 @@ struct ViroRun {
 ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
                 const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
 
+// The same for another copy of the program.
+ViroRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+                   const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
+
 // A fresh empty directory under the system's temporary folder, removed by the destructor.
 struct TempDir {
     TempDir();
