@@ -215,6 +215,27 @@ TEST_F(WindowDesktopTest, TheCardsMonitorOpensBesideThePcsWhereTheDesktopHasRoom
     }
 }
 
+TEST_F(WindowDesktopTest, F12OnTheCardsMonitorWritesTheCardsPicture) {
+    XSession x(1600, 900);
+    ASSERT_TRUE(x.ok);
+    TempDir dir;
+    Child viro({VIRO_BINARY}, dir.path, PersonEnv(x, dir, "wait:20 dump:s wait:300"), dir.File("out"), dir.File("err"));
+    std::string card = x.FindWindow("ICB monitor", 5000);
+    ASSERT_FALSE(card.empty()) << ReadFileBytes(dir.File("err"));
+    ASSERT_TRUE(WaitForFile(dir.File("s.card.png"), 8000));
+    Focus(x, card);
+    ASSERT_EQ(x.Run("/usr/bin/xdotool key F12"), 0);
+    ASSERT_TRUE(WaitForFile(dir.File("VIRO0000.PNG"), 5000)) << ReadFileBytes(dir.File("err"));
+    PngPicture shot = ReadPng(dir.File("VIRO0000.PNG")), dump = ReadPng(dir.File("s.card.png"));
+    ASSERT_TRUE(shot.ok && dump.ok);
+    ASSERT_EQ(shot.width, 512);
+    ASSERT_EQ(shot.height, 384);
+    int bad = 0;
+    for (int y = 0; y < 384; ++y)
+        for (int xx = 0; xx < 512; ++xx) bad += shot.At(xx, y) != dump.At(xx / 2, static_cast<int>((2L * y + 1) * dump.height / 768));
+    EXPECT_EQ(bad, 0);
+}
+
 // SDL's own event, pushed as a desktop's drag and drop delivers it.
 TEST_F(WindowDesktopTest, AFileDroppedOnThePcsMonitorIsQueuedForTheProgram) {
     XSession x(1024, 768);
