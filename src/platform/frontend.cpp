@@ -435,7 +435,10 @@ bool TakeDroppedPath(char* buf, size_t size) {
     if (dropped.empty()) return false;
     std::string p = dropped.front();
     dropped.pop_front();
-    if (p.size() + 1 > size) return false;
+    if (p.size() + 1 > size) {
+        if (size) buf[0] = 0;  // too long to be opened: the program refuses an empty path
+        return true;
+    }
     std::memcpy(buf, p.c_str(), p.size() + 1);
     return true;
 }

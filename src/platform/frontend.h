@@ -36,8 +36,8 @@ bool WindowFrontend();                   // the SDL2 window is showing the machi
 // the current one). Cheap when nothing changed.
 void SetWindowTitle(const char* picture, const char* mode);
 void SetSnapshotDir(const char* dir);
-// Paths dropped on the PC's monitor, oldest first: false when none waits (or it does not
-// fit in size bytes; it is dropped then).
+// Paths dropped on the PC's monitor, oldest first: false when none waits. A path that does
+// not fit in size bytes comes as an empty one.
 bool TakeDroppedPath(char* buf, size_t size);
 
 // For the window front end.

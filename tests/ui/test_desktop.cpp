@@ -42,7 +42,8 @@ TEST(DroppedPath, AFolderBecomesThePicturePathAndAnythingElseIsRefused) {
     WriteFileBytes(other.File("NOTES.TXT"), "not a picture");
     ViroRun r = RunScript(dir.path,
                           "wait:2 drop:" + other.path + " wait:2 dump:folder drop:" + other.File("NOTES.TXT") +
-                              " drop:" + other.File("GONE.PIX") + " wait:20 dump:refused",
+                              " drop:" + other.File("GONE.PIX") + " drop:/" + std::string(1200, 'a') + ".PIX" +
+                              " drop:" + other.File(std::string(70, 'L') + ".PIX") + " wait:30 dump:refused",
                           false);
     ASSERT_EQ(r.status, 3) << r.err;
     ScreenDump folder(dir.File("folder"));
