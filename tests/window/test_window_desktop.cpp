@@ -97,19 +97,31 @@ TEST_F(WindowDesktopTest, TheWheelScrollsThePictureList) {
     EXPECT_NE(wheeled.find("P21.PIX"), std::string::npos);
 }
 
+// n copies of a key script token.
+std::string Times(const std::string& token, int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += token + " ";
+    return s;
+}
+
 TEST_F(WindowDesktopTest, F12WritesWhatTheMonitorShowsAt4To3) {
     XSession x(1024, 768);
     ASSERT_TRUE(x.ok);
     TempDir dir;
     ASSERT_TRUE(WriteTarga(dir.File("PIC.PIX"), TargaLayout{}, GradientImage(64, 48)));
     WriteFileBytes(dir.File("VIRO0000.PNG"), "someone else's");  // taken: never replaced
-    Child viro({VIRO_BINARY, "/F"}, dir.path,
-               PersonEnv(x, dir, "wait:40 dump:start wait:60 click:9,52 click:8,8 wait:9 click:22,70 wait:30 dump:view wait:300"),
-               dir.File("out"), dir.File("err"));
+    // Without a mouse driver (its cursor would follow the pointer the test moves): the
+    // keyboard pointer from row 3, column 3 to VGA 320 x 200 x 256, the picture and GO.
+    const std::string to_view = Times("<Down>", 6) + Times("<Right>", 49) + "<Ins> " + Times("<Up>", 1) +
+                                Times("<Left>", 44) + "<Ins> wait:9 " + Times("<Down>", 14) + Times("<Right>", 62) + "<Ins>";
+    std::map<std::string, std::string> env =
+        PersonEnv(x, dir, "wait:9 dump:start wait:120 " + to_view + " wait:30 dump:view wait:300");
+    env["VIRO_MOUSE"] = "0";
+    Child viro({VIRO_BINARY, "/F"}, dir.path, env, dir.File("out"), dir.File("err"));
     std::string id = x.FindWindow("^VIRO(:|$)", 5000);
     ASSERT_FALSE(id.empty()) << ReadFileBytes(dir.File("err"));
-    Focus(x, id);  // before the dump: the mouse driver's cursor stays where it is then
     ASSERT_TRUE(WaitForFile(dir.File("start.png"), 8000));
+    Focus(x, id);
     ASSERT_EQ(x.Run("/usr/bin/xdotool key F12"), 0);
     ASSERT_TRUE(WaitForFile(dir.File("VIRO0001.PNG"), 5000)) << ReadFileBytes(dir.File("err"));
     EXPECT_EQ(ReadFileBytes(dir.File("VIRO0000.PNG")), "someone else's");
