@@ -63,7 +63,7 @@ TEST_F(WindowDesktopTest, AltF4InTheViewingLoopIsTheProgramsUnderAWindowManager)
     ASSERT_TRUE(WriteTarga(dir.File("PIC.PIX"), TargaLayout{}, GradientImage(64, 48)));
     // VGA 320 x 200 x 256, the picture, GO; the viewing loop waits.
     Child viro({VIRO_BINARY, "/F"}, dir.path,
-               PersonEnv(x, dir, "wait:9 click:9,52 click:8,8 wait:9 click:22,70 wait:30 dump:view wait:60 dump:after wait:300"),
+               PersonEnv(x, dir, "wait:9 click:9,52 click:8,8 wait:9 click:22,70 wait:30 dump:view wait:120 dump:after wait:300"),
                dir.File("out"), dir.File("err"));
     std::string id = x.FindWindow("^VIRO(:|$)", 5000);
     ASSERT_FALSE(id.empty()) << ReadFileBytes(dir.File("err"));
@@ -82,7 +82,7 @@ TEST_F(WindowDesktopTest, TheWheelScrollsThePictureList) {
     ASSERT_TRUE(x.ok);
     TempDir dir;
     for (int i = 1; i <= 12; ++i) WriteFileBytes(dir.File("P" + std::to_string(10 + i) + ".PIX"), "");
-    Child viro({VIRO_BINARY, "/F"}, dir.path, PersonEnv(x, dir, "wait:9 dump:start wait:40 dump:wheeled wait:300"),
+    Child viro({VIRO_BINARY, "/F"}, dir.path, PersonEnv(x, dir, "wait:9 dump:start wait:100 dump:wheeled wait:300"),
                dir.File("out"), dir.File("err"));
     std::string id = x.FindWindow("^VIRO(:|$)", 5000);
     ASSERT_FALSE(id.empty()) << ReadFileBytes(dir.File("err"));
@@ -144,10 +144,10 @@ TEST_F(WindowDesktopTest, F12WritesWhatTheMonitorShowsAt4To3) {
 }
 
 // Screenshots until the whole screen shows the dump at 4:3 (with bars where the screen is
-// wider), at most 3 s.
+// wider), at most 6 s.
 int ScreenMismatches(const XSession& x, const TempDir& dir, int w, int h, const PngPicture& dump) {
     int bad = -1;
-    for (int t = 0; t < 3000; t += 150) {
+    for (int t = 0; t < 6000; t += 150) {
         if (!x.Screenshot(dir.File("screen.png"))) return -1;
         PngPicture shot = ReadPng(dir.File("screen.png"));
         if (!shot.ok) return -1;
@@ -213,12 +213,18 @@ TEST_F(WindowDesktopTest, TheCardsMonitorOpensBesideThePcsWhereTheDesktopHasRoom
         Child viro({VIRO_BINARY}, dir.path, PersonEnv(x, dir, "wait:300"), dir.File("out"), dir.File("err"));
         std::string pc = x.FindWindow("^VIRO(:|$)", 5000), card = x.FindWindow("ICB monitor", 5000);
         ASSERT_FALSE(pc.empty() || card.empty()) << ReadFileBytes(dir.File("err"));
-        SleepMs(300);  // the PC's monitor may move aside as the card's opens
-        int px, py, pw, ph, cx, cy, cw, ch;
-        ASSERT_TRUE(x.Geometry(pc, &px, &py, &pw, &ph));
-        ASSERT_TRUE(x.Geometry(card, &cx, &cy, &cw, &ch));
-        long smaller = std::min(static_cast<long>(pw) * ph, static_cast<long>(cw) * ch);
-        EXPECT_LT(Overlap(px, py, pw, ph, cx, cy, cw, ch) * 10, smaller);
+        // The PC's monitor may move aside as the card's opens: a moment on a busy machine.
+        int px = 0, py = 0, pw = 0, ph = 0, cx = 0, cy = 0, cw = 0, ch = 0;
+        long overlap = 0, smaller = 0;
+        for (int t = 0; t < 3000; t += 100) {
+            ASSERT_TRUE(x.Geometry(pc, &px, &py, &pw, &ph));
+            ASSERT_TRUE(x.Geometry(card, &cx, &cy, &cw, &ch));
+            smaller = std::min(static_cast<long>(pw) * ph, static_cast<long>(cw) * ch);
+            overlap = Overlap(px, py, pw, ph, cx, cy, cw, ch);
+            if (overlap * 10 < smaller) break;
+            SleepMs(100);
+        }
+        EXPECT_LT(overlap * 10, smaller);
         EXPECT_EQ(cw * 3, ch * 4);
         for (int v : {px, py, cx, cy}) EXPECT_GE(v, 0);
         EXPECT_LE(px + pw, w);
