@@ -39,7 +39,8 @@ e.message_type = x.XInternAtom(d, b'WM_PROTOCOLS', 0)
 e.format = 32
 e.data[0] = x.XInternAtom(d, b'WM_DELETE_WINDOW', 0)
 if not x.XSendEvent(d, win, 0, 0, ctypes.byref(e)): sys.exit(1)
-x.XFlush(d)
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XSync(d, 0)
 )PY";
 
 // Exit status 0 once the root window names a window manager (_NET_SUPPORTING_WM_CHECK).

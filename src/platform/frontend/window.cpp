@@ -3,7 +3,6 @@
 // keyboard grab. Keys, mouse and speaker are in window_keys, window_mouse and window_audio.
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
