@@ -48,4 +48,20 @@ TEST(WindowModule, WithoutTheModuleOnlyAWindowAskedForIsReported) {
     EXPECT_EQ(by_default.err.find("no window"), std::string::npos) << by_default.err;
 }
 
+// A module that cannot be loaded (SDL2 missing behind it, or a broken file): the loader's
+// reason, again only when a window is asked for.
+TEST(WindowModule, AModuleThatCannotBeLoadedIsReportedWithTheLoadersReason) {
+    TempDir dir;
+    const std::string copy = dir.File("viro");
+    std::filesystem::copy_file(VIRO_BINARY, copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    WriteFileBytes(dir.File("libviro_window.so"), "not a library");
+    ViroRun asked = RunProgram(copy, {"/F"}, dir.path, {{"VIRO_DISPLAY", "window"}, {"DISPLAY", ":0"}});
+    EXPECT_EQ(asked.status, 3) << asked.err;
+    EXPECT_NE(asked.err.find("viro: no window (" + dir.File("libviro_window.so")), std::string::npos) << asked.err;
+    ViroRun by_default = RunProgram(copy, {"/F"}, dir.path, {{"VIRO_DISPLAY", ""}, {"DISPLAY", ":0"}});
+    EXPECT_EQ(by_default.status, 3) << by_default.err;
+    EXPECT_EQ(by_default.err.find("no window"), std::string::npos) << by_default.err;
+}
+
 }  // namespace
