@@ -1,11 +1,14 @@
 #include "platform/frontend.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,7 @@ uint64_t last_pump_ns = 0;
 bool event_woke = false;  // the window's idle sleep ended early: an event waits to be pumped
 
 // The headless harness's key script.
-enum class Kind { Key, Click, Press, Move, Release, Mickey, Wait, Dump, DumpDelay, At };
+enum class Kind { Key, Click, Press, Move, Release, Mickey, Wait, Dump, DumpDelay, At, Drop, Wheel };
 struct Token {
     Kind kind;
     uint16_t key = 0;
@@ -122,6 +125,14 @@ void ParseToken(const std::string& t) {
         k.kind = t[4] == ':' ? Kind::Dump : Kind::DumpDelay;
         k.name = t.substr(t.find(':') + 1);
         if (!SafeDumpName(k.name)) return ScriptError(t, "dump names are letters, digits, '_', '-', '.'");
+        script.push_back(k);
+    } else if (t.rfind("drop:", 0) == 0 && t.size() > 5) {
+        k.kind = Kind::Drop;  // a file or folder dropped on the monitor, as the window delivers it
+        k.name = t.substr(5);
+        script.push_back(k);
+    } else if (t.rfind("wheel:", 0) == 0) {
+        k.kind = Kind::Wheel;
+        if (!ParseInt(t.substr(6), -127, 127, &k.a)) return ScriptError(t, "expected a notch count");
         script.push_back(k);
     } else if (t.size() > 1 && t[0] == '@') {
         k.kind = Kind::At;
@@ -221,6 +232,8 @@ void ApplyNext() {
             wait_until = BiosTicks() + static_cast<uint32_t>(t.a);
             break;
         case Kind::Dump: WriteDump(t.name.c_str()); break;
+        case Kind::Drop: PushDroppedPath(t.name.c_str()); break;
+        case Kind::Wheel: if (NeedMouse()) MouseHwWheel(t.a); break;
         case Kind::DumpDelay: delayed_dump = t.name; break;  // after an @N: taken at its poll
         case Kind::At:  // after an @N: counts from this poll
             at_pending = true;
@@ -292,7 +305,10 @@ bool FrontendStart(bool batch_run) {
     bool want_window = display ? std::strcmp(display, "window") == 0 : (!batch_run && WindowAvailable());
     if (want_window) {
         window = WindowOpen();
-        if (!window) std::fprintf(stderr, "viro: no window could be opened; running without a display\n");
+        if (!window && WindowModuleError())
+            std::fprintf(stderr, "viro: no window (%s); running without a display\n", WindowModuleError());
+        else if (!window)
+            std::fprintf(stderr, "viro: no window could be opened; running without a display\n");
     }
     if (!window) {
         const char* m = std::getenv("VIRO_MOUSE");
@@ -399,3 +415,74 @@ void WriteDump(const char* name) {
 bool QuitRequested() { return quit_requested; }
 void RequestQuit() { quit_requested = true; }
 void SetQuitHandler(void (*handler)()) { quit_handler = handler; }
+
+namespace {
+std::string title = "VIRO";
+unsigned title_generation = 0;
+std::string snapshot_dir;
+std::deque<std::string> dropped;
+constexpr size_t DROPPED_KEPT = 8;
+constexpr int SNAPSHOT_NAMES = 10000;
+}  // namespace
+
+void SetWindowTitle(const char* picture, const char* mode) {
+    std::string t = "VIRO";
+    if (picture && *picture) t += std::string(": ") + picture + (mode && *mode ? ", " : "");
+    else if (mode && *mode) t += ": ";
+    if (mode) t += mode;
+    if (t == title) return;
+    title = t;
+    ++title_generation;
+}
+
+const char* WindowTitle(unsigned* generation) {
+    if (generation) *generation = title_generation;
+    return title.c_str();
+}
+
+void SetSnapshotDir(const char* dir) { snapshot_dir = dir ? dir : ""; }
+
+void PushDroppedPath(const char* path) {
+    if (path && *path && dropped.size() < DROPPED_KEPT) dropped.emplace_back(path);
+}
+
+bool TakeDroppedPath(char* buf, size_t size) {
+    if (dropped.empty()) return false;
+    std::string p = dropped.front();
+    dropped.pop_front();
+    if (p.size() + 1 > size) {
+        if (size) buf[0] = 0;  // too long to be opened: the program refuses an empty path
+        return true;
+    }
+    std::memcpy(buf, p.c_str(), p.size() + 1);
+    return true;
+}
+
+bool WriteSnapshot(bool card_monitor, char* message, size_t size) {
+    std::string dir = snapshot_dir.empty() ? "./" : snapshot_dir;
+    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+    // Written under a name of our own, then linked to the first free VIROnnnn.PNG: a file
+    // that appears meanwhile under that name is never replaced.
+    std::string part = dir + ".viro-snapshot-" + std::to_string(getpid()) + ".part";
+    if (!WriteSnapshotPng(part.c_str(), card_monitor)) {
+        std::snprintf(message, size, "no snapshot: cannot write into %s", dir.c_str());
+        return false;
+    }
+    for (int n = 0; n < SNAPSHOT_NAMES; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "VIRO%04d.PNG", n);
+        std::string path = dir + name;
+        if (access(path.c_str(), F_OK) == 0) continue;
+        bool done = link(part.c_str(), path.c_str()) == 0;
+        if (done) unlink(part.c_str());
+        // A file system without hard links: the name was free a moment ago.
+        else if (errno != EEXIST) done = rename(part.c_str(), path.c_str()) == 0;
+        if (done) {
+            std::snprintf(message, size, "snapshot %s written", name);
+            return true;
+        }
+    }
+    unlink(part.c_str());
+    std::snprintf(message, size, "no snapshot: no free name VIROnnnn.PNG in %s", dir.c_str());
+    return false;
+}

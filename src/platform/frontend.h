@@ -1,6 +1,7 @@
 // How the virtual PC meets a person: the front end (headless or the SDL2 window), the idle
 // service, and the headless harness's key script and dumps.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Chooses the front end from VIRO_DISPLAY (window | none) and whether this is a batch run,
@@ -32,3 +33,20 @@ bool WindowFrontend();                   // the SDL2 window is showing the machi
 // A key can still arrive: a window, a key script or a terminal. Without any, a question takes
 // at once the answer that writes nothing and loses nothing.
 bool KeysCanCome();
+
+
+// Told by the program, for the window: what its title shows (the open picture, "" for none,
+// and the display mode), and where the snapshot key writes (the output directory; "" is
+// the current one). Cheap when nothing changed.
+void SetWindowTitle(const char* picture, const char* mode);
+void SetSnapshotDir(const char* dir);
+// Paths dropped on the PC's monitor, oldest first: false when none waits. A path that does
+// not fit in size bytes comes as an empty one.
+bool TakeDroppedPath(char* buf, size_t size);
+
+// For the window front end.
+const char* WindowTitle(unsigned* generation);  // "VIRO: PICTURE, MODE"; generation counts changes
+void PushDroppedPath(const char* path);        // a few are kept; more are refused
+// Writes what a monitor shows (the card's, or the PC's) as a PNG at 4:3 under the next free
+// name VIROnnnn.PNG of the snapshot directory. The name written (or why not) into message.
+bool WriteSnapshot(bool card_monitor, char* message, size_t size);

@@ -13,7 +13,10 @@ struct Driver {
     int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
     int hide_count = 1;  // the cursor starts hidden
     uint16_t screen_mask = 0x77FF, cursor_mask = 0x7700;
+    bool wheel_api = false;
+    int wheel = 0;
 } m;
+constexpr int16_t WHEEL_API_ANSWER = 0x574D;
 
 void Clamp() {
     m.x = std::clamp(m.x, m.min_x, m.max_x);
@@ -40,7 +43,13 @@ void MouseInt33(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
         case 0: Reset(); ax = -1; bx = 2; break;
         case 1: if (m.hide_count > 0) --m.hide_count; break;
         case 2: ++m.hide_count; break;
-        case 3: bx = m.left ? 1 : 0; cx = static_cast<int16_t>(m.x); dx = static_cast<int16_t>(m.y); break;
+        case 3:
+            bx = m.left ? 1 : 0;
+            if (m.wheel_api) {
+                bx = static_cast<int16_t>(bx | (static_cast<uint8_t>(std::clamp(m.wheel, -128, 127)) << 8));
+                m.wheel = 0;
+            }
+            cx = static_cast<int16_t>(m.x); dx = static_cast<int16_t>(m.y); break;
         case 4: m.x = cx; m.y = dx; Clamp(); break;
         case 5:
             if (bx == 0) {
@@ -69,6 +78,13 @@ void MouseInt33(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
             cx = static_cast<int16_t>(m.mickey_x);
             dx = static_cast<int16_t>(m.mickey_y);
             m.mickey_x = m.mickey_y = 0;
+            break;
+        case 0x11:
+            if (!m.wheel_api) m.wheel = 0;
+            m.wheel_api = true;
+            ax = WHEEL_API_ANSWER;
+            bx = 0;
+            cx = 1;
             break;
         default: break;
     }
@@ -99,3 +115,7 @@ void MouseHwButton(bool left_down) {
 }
 
 MouseView MouseState() { return {m.installed && m.hide_count == 0, m.x, m.y, m.screen_mask, m.cursor_mask}; }
+
+void MouseHwWheel(int notches) {
+    if (m.wheel_api) m.wheel = std::clamp(m.wheel + notches, -128, 127);
+}

@@ -11,6 +11,7 @@
 #include "platform/toolkit.h"
 #include "ui/browser.h"
 #include "ui/control_screen.h"
+#include "ui/desktop.h"
 #include "ui/input_loop.h"
 #include "ui/output_name.h"
 #include "ui/text_services.h"
@@ -18,6 +19,9 @@
 namespace {
 
 constexpr const char* HELP_FILE = "VIRO.HLP";
+
+// The current folder's help text first; an installed program also finds its own.
+FILE* OpenHelpFile() { return DosFopen(LocateDataFile(HELP_FILE).c_str(), "r"); }
 constexpr int HELP_FIRST_ROW = 3;
 constexpr int HELP_LINES = 22;    // rows 3..24
 constexpr int HELP_COLUMNS = 80;
@@ -40,10 +44,11 @@ int ReadTextChar(FILE* f) {
 
 bool EndsLine(int c) { return c == '\n' || c == '\r'; }
 
-void ShowHelpText(FILE* f) {
+// Shows the 22 file lines from line first on (the wheel scrolls a longer file).
+void ShowHelpText(FILE* f, int first) {
     char line[HELP_COLUMNS + 1] = {};
     bool at_end = false;
-    for (int k = 0; k < HELP_LINES && !at_end; ++k) {
+    for (int k = -first; k < HELP_LINES && !at_end; ++k) {
         int pos = 0;
         for (;;) {
             int c = ReadTextChar(f);
@@ -66,9 +71,44 @@ void ShowHelpText(FILE* f) {
                 break;
             }
         }
-        if (line[0]) WriteText(HELP_FIRST_ROW + k, 0, 0, line, 15, 1);
+        if (line[0] && k >= 0) WriteText(HELP_FIRST_ROW + k, 0, 0, line, 15, 1);
         std::memset(line, 0, sizeof line);
     }
+}
+
+// The lines of the help file as the screen counts them (a last line without a line end
+// counts; at most a screenful beyond MAX_HELP_FIRST).
+constexpr int MAX_HELP_FIRST = 1000;
+int HelpLines() {
+    FILE* f = OpenHelpFile();
+    if (!f) return 0;
+    int lines = 0;
+    bool open_line = false;
+    for (int c; lines < MAX_HELP_FIRST + HELP_LINES && (c = ReadTextChar(f)) != EOF;) {
+        if (EndsLine(c)) ++lines, open_line = false;
+        else open_line = true;
+    }
+    std::fclose(f);
+    return lines + (open_line ? 1 : 0);
+}
+
+// One wheel reading: the text moves a line a notch, no further than its first line on the
+// first row and its last line on the last row.
+void ScrollHelp(int* first, int lines) {
+    if (!Settings.has_mouse) return;
+    int16_t ax = 3, bx = 0, cx = 0, dx = 0;
+    MouseCall(&ax, &bx, &cx, &dx);
+    int last_first = lines > HELP_LINES ? lines - HELP_LINES : 0;
+    int want = *first + WheelNotches(bx);
+    want = want < 0 ? 0 : want > last_first ? last_first : want;
+    if (want == *first) return;
+    FILE* f = OpenHelpFile();
+    if (!f) return;
+    for (int r = HELP_FIRST_ROW; r < HELP_FIRST_ROW + HELP_LINES; ++r)
+        WriteText(r, 0, HELP_COLUMNS, "                                                                                ", 15, 1);
+    *first = want;
+    ShowHelpText(f, want);
+    std::fclose(f);
 }
 
 void HelpMissing() {
@@ -90,18 +130,21 @@ void ShowHelp() {
     SetAreaColors(1, 1, 1, 78, 0, 15);
     WriteText(1, 35, 0, "  Viro  ", 0, 7);
 
-    // The current folder's help text first; an installed program also finds its own.
-    if (FILE* f = DosFopen(LocateDataFile(HELP_FILE).c_str(), "r")) {
-        ShowHelpText(f);
+    int first = 0;
+    if (FILE* f = OpenHelpFile()) {
+        ShowHelpText(f, 0);
         std::fclose(f);
     } else {
         HelpMissing();
     }
 
     FlushKeys();
+    EnableWheel();
+    const int lines = Settings.has_mouse ? HelpLines() : 0;
     for (;;) {
         PlatformIdle();
         Delay(1);
+        ScrollHelp(&first, lines);
         int presses = MouseLeftPresses();
         CursorHidden();
         uint8_t ch = 0, scan = 0;

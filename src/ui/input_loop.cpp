@@ -12,6 +12,7 @@
 #include "ui/browser.h"
 #include "ui/control_screen.h"
 #include "ui/crop_spot.h"
+#include "ui/desktop.h"
 #include "ui/help_shell.h"
 #include "ui/output_name.h"
 #include "ui/text_services.h"
@@ -95,6 +96,7 @@ void ControlLoop() {
     if (!Settings.has_mouse) DrawKeyboardPointer(PointerX, PointerY);
     for (;;) {
         PlatformIdle();
+        DesktopPass();
         if (KeyAvailable(nullptr, nullptr)) {
             int x = PointerX, y = PointerY;
             // Key values are compared as numbers, so the capitals G H I K M O P Q move the
@@ -116,8 +118,9 @@ void ControlLoop() {
             if (Settings.has_mouse) MoveMouseTo(PointerX, PointerY);
             else MoveKeyboardPointer(PointerX, PointerY);
         } else if (Settings.has_mouse) {
-            ReadMouse(&PointerX, &PointerY);
+            int16_t buttons = ReadMouse(&PointerX, &PointerY);
             if (MouseLeftPresses() > 0) Click(PointerX, PointerY, SOURCE_MOUSE);
+            else ScrollListByWheel(buttons);
             ShowMouse();
         }
     }

@@ -55,6 +55,28 @@ TEST(MouseDriver, FunctionsZeroToElevenOnThe640By200Space) {
     EXPECT_EQ(Call(0).ax, 0);  // no driver: the reset reports absence
 }
 
+TEST(MouseDriver, TheWheelIsReportedOnlyOnceAskedForAndUntilTheNextReset) {
+    MouseInstall(true);
+    Call(0);
+    MouseHwWheel(3);
+    MouseHwButton(true);
+    EXPECT_EQ(Call(3).bx, 1) << "the buttons alone, as the period driver answers";
+    Regs on = Call(0x11);
+    EXPECT_EQ(on.ax, 0x574D);
+    EXPECT_EQ(on.cx & 1, 1);
+    MouseHwWheel(2);
+    MouseHwWheel(-5);
+    EXPECT_EQ(Call(3).bx, static_cast<int16_t>(0xFD01)) << "-3 notches in BH, the button in BL";
+    EXPECT_EQ(Call(3).bx, 1) << "counted since the last reading";
+    MouseHwWheel(1000);
+    EXPECT_EQ(Call(3).bx >> 8, 127);
+    MouseHwButton(false);
+    Call(0);
+    MouseHwWheel(2);
+    EXPECT_EQ(Call(3).bx, 0) << "a reset turns the report off";
+    MouseInstall(false);
+}
+
 TEST(BiosKeyboard, FifteenKeysWaitAndInsertToggles) {
     KbdFlush();
     for (int i = 0; i < 16; ++i) KbdPush(KeyWordForChar('a'));

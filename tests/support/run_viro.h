@@ -16,7 +16,7 @@ struct ViroRun {
 // Standard input is /dev/null. The run is killed after timeout_s seconds.
 ViroRun RunViro(const std::vector<std::string>& args, const std::string& dir,
                 const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
-// The same for another program.
+// The same for another program (or another copy of viro).
 ViroRun RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                    const std::map<std::string, std::string>& env = {}, int timeout_s = 60);
 // The same for build/viro-convert.

@@ -111,24 +111,29 @@ TEST(HelpRun, EmptyAndMissingHelpFiles) {
     EXPECT_EQ(ScreenDump(missing.File("back")).Text(24, 69, 8), "  EXIT  ");
 }
 
-TEST(HelpRun, ShippedHelpFileFitsTheScreen) {
+TEST(HelpRun, ShippedHelpFileFitsTheScreenAndTheWheelShowsTheRest) {
     const std::string path = std::string(VIRO_SAMPLES) + "/VIRO.HLP";
     std::ifstream f(path);
     ASSERT_TRUE(f) << path;
     std::vector<std::string> lines;
     for (std::string l; std::getline(f, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
         EXPECT_LE(l.size(), 80u) << l;
         EXPECT_EQ(l.find('\t'), std::string::npos) << l;
         lines.push_back(l);
     }
-    EXPECT_LE(lines.size(), 22u);
+    ASSERT_GE(lines.size(), 22u);
 
     TempDir dir;
     std::filesystem::copy_file(path, dir.File("VIRO.HLP"));
-    ASSERT_EQ(ShowHelpWith(dir, "<Space>").status, 3);
-    ScreenDump help(dir.File("help"));
-    for (size_t k = 0; k < lines.size(); ++k)
+    ASSERT_EQ(ShowHelpWith(dir, "wheel:100 wait:2 dump:rest <Space>").status, 3);
+    ScreenDump help(dir.File("help")), rest(dir.File("rest"));
+    for (size_t k = 0; k < 22; ++k)
         EXPECT_EQ(help.Text(3 + static_cast<int>(k), 0, 80), lines[k] + Blank(80 - static_cast<int>(lines[k].size())));
+    const size_t first = lines.size() - 22;
+    for (size_t k = 0; k < 22; ++k)
+        EXPECT_EQ(rest.Text(3 + static_cast<int>(k), 0, 80),
+                  lines[first + k] + Blank(80 - static_cast<int>(lines[first + k].size())));
 }
 
 TEST(ShellRun, ComesBackWithTheSamePictureSelected) {

@@ -18,7 +18,7 @@ TEST(InputLoopWindowTest, ASlowDragInSinglePixelsStillMovesTheBrightnessMarker) 
     std::map<std::string, std::string> env = {{"DISPLAY", x.display}, {"VIRO_DISPLAY", ""}, {"VIRO_CLOCK", ""},
                                               {"VIRO_MOUSE", ""},     {"VIRO_KEYS", ""},    {"SDL_AUDIODRIVER", "dummy"}};
     Child viro({VIRO_BINARY, "/F"}, dir.path, env, dir.File("out"), dir.File("err"));
-    std::string id = x.FindWindow("^VIRO$", 5000);
+    std::string id = x.FindWindow("^VIRO(:|$)", 5000);
     ASSERT_FALSE(id.empty()) << ReadFileBytes(dir.File("err"));
     int wx, wy, ww, wh;
     ASSERT_TRUE(x.Geometry(id, &wx, &wy, &ww, &wh));

@@ -29,7 +29,7 @@ class WindowInputTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!XToolsInstalled()) return;
-        x = new XSession(1024, 768);  // the window opens at 640 x 480 here
+        x = new XSession(1600, 900);  // the window opens at 640 x 480 here, with room for the card beside
         if (!x->ok) return;
         old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
         setenv("DISPLAY", x->display.c_str(), 1);
@@ -50,7 +50,7 @@ protected:
         saved_card = std::make_unique<CardHardware>(Card);
         Card.in_use = false;  // other tests of this process may have used it
         ASSERT_TRUE(WindowOpen());
-        id = x->FindWindow("^VIRO$", 3000);
+        id = x->FindWindow("^VIRO(:|$)", 3000);
         ASSERT_FALSE(id.empty());
         // The keyboard goes where the pointer is when no window manager runs.
         ASSERT_EQ(x->Run("/usr/bin/xdotool mousemove --window " + id + " 320 240 windowfocus " + id), 0);

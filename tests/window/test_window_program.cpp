@@ -12,68 +12,11 @@
 #include "support/run_viro.h"
 #include "support/targa_fixture.h"
 #include "window/png_read.h"
+#include "window/program_checks.h"
 #include "window/x_session.h"
 
 namespace {
-
-// The environment of a person's interactive run: the real clock, the default front end.
-std::map<std::string, std::string> PersonEnv(const XSession& x, const TempDir& dir, const std::string& keys) {
-    return {{"DISPLAY", x.display}, {"VIRO_DISPLAY", ""}, {"VIRO_CLOCK", ""}, {"VIRO_MOUSE", ""},
-            {"VIRO_KEYS", keys},     {"VIRO_DUMP", dir.path}, {"SDL_AUDIODRIVER", "dummy"}};
-}
-
-bool WaitForFile(const std::string& path, int timeout_ms) {
-    for (int t = 0; t < timeout_ms; t += 20) {
-        if (std::filesystem::exists(path)) {
-            SleepMs(50);  // let the writer finish
-            return true;
-        }
-        SleepMs(20);
-    }
-    return false;
-}
-
-// Where a 4:3 picture stands in a window of w x h.
-void PictureRect(int w, int h, int* px, int* py, int* pw, int* ph) {
-    *pw = w, *ph = h;
-    if (w * 3 > h * 4) *pw = (h * 4 + 1) / 3;
-    else *ph = (w * 3 + 2) / 4;
-    *px = (w - *pw) / 2;
-    *py = (h - *ph) / 2;
-}
-
-// Pixels of the dump that the screenshot shows otherwise, looking at the centre of each
-// dump pixel's place in the window (the window scales by nearest pixels).
-int Mismatches(const PngPicture& shot, int wx, int wy, int ww, int wh, const PngPicture& dump) {
-    int px, py, pw, ph;
-    PictureRect(ww, wh, &px, &py, &pw, &ph);
-    int bad = 0;
-    for (int y = 0; y < dump.height; ++y)
-        for (int x = 0; x < dump.width; ++x) {
-            int sx = wx + px + static_cast<int>((x + 0.5) * pw / dump.width);
-            int sy = wy + py + static_cast<int>((y + 0.5) * ph / dump.height);
-            if (sx >= shot.width || sy >= shot.height || shot.At(sx, sy) != dump.At(x, y)) ++bad;
-        }
-    // The bars beside or above the picture are black.
-    if (px > 0 && (shot.At(wx + px / 2, wy + wh / 2) != 0 || shot.At(wx + ww - 1 - px / 2, wy + wh / 2) != 0)) ++bad;
-    if (py > 0 && (shot.At(wx + ww / 2, wy + py / 2) != 0 || shot.At(wx + ww / 2, wy + wh - 1 - py / 2) != 0)) ++bad;
-    return bad;
-}
-
-// Screenshots until the window shows the dump (a frame may still be on its way), at most 3 s.
-int MismatchesAfterSettling(const XSession& x, const TempDir& dir, const std::string& id, const PngPicture& dump) {
-    int bad = -1;
-    for (int t = 0; t < 3000; t += 150) {
-        int wx, wy, ww, wh;
-        if (!x.Geometry(id, &wx, &wy, &ww, &wh) || !x.Screenshot(dir.File("shot.png"))) return -1;
-        PngPicture shot = ReadPng(dir.File("shot.png"));
-        if (!shot.ok) return -1;
-        bad = Mismatches(shot, wx, wy, ww, wh, dump);
-        if (bad == 0) return 0;
-        SleepMs(150);
-    }
-    return bad;
-}
+using namespace window_checks;
 
 class WindowProgramTest : public ::testing::Test {
 protected:
@@ -90,7 +33,7 @@ TEST_F(WindowProgramTest, ANewUserSeesTheControlScreenAt4To3AsTheDumpShowsIt) {
     Child viro({VIRO_BINARY, "/F"}, dir.path, PersonEnv(x, dir, "wait:9 dump:start wait:300"), dir.File("out"),
                dir.File("err"));
     ASSERT_TRUE(WaitForFile(dir.File("start.png"), 8000)) << ReadFileBytes(dir.File("err"));
-    std::string id = x.FindWindow("^VIRO$", 3000);
+    std::string id = x.FindWindow("^VIRO(:|$)", 3000);
     ASSERT_FALSE(id.empty());
     PngPicture dump = ReadPng(dir.File("start.png"));
     ASSERT_TRUE(dump.ok);
@@ -123,7 +66,7 @@ TEST_F(WindowProgramTest, ARenderedPictureShowsInTheWindowAsInItsDump) {
         std::string keys = std::string("wait:9 click:") + m.button + " click:8,8 click:22,70 wait:20 dump:view wait:300";
         Child viro({VIRO_BINARY, "/F"}, dir.path, PersonEnv(x, dir, keys), dir.File("out"), dir.File("err"));
         ASSERT_TRUE(WaitForFile(dir.File("view.png"), 10000)) << ReadFileBytes(dir.File("err"));
-        std::string id = x.FindWindow("^VIRO$", 3000);
+        std::string id = x.FindWindow("^VIRO(:|$)", 3000);
         ASSERT_FALSE(id.empty());
         PngPicture dump = ReadPng(dir.File("view.png"));
         ASSERT_TRUE(dump.ok);
@@ -138,7 +81,7 @@ TEST_F(WindowProgramTest, ClosingTheWindowEndsTheProgramAsExitDoes) {
     ASSERT_TRUE(x.ok);
     TempDir dir;
     Child viro({VIRO_BINARY, "/F"}, dir.path, PersonEnv(x, dir, "wait:300"), dir.File("out"), dir.File("err"));
-    std::string id = x.FindWindow("^VIRO$", 5000);
+    std::string id = x.FindWindow("^VIRO(:|$)", 5000);
     ASSERT_FALSE(id.empty()) << ReadFileBytes(dir.File("err"));
     SleepMs(300);
     ASSERT_TRUE(x.RequestClose(id));

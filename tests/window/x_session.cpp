@@ -39,7 +39,53 @@ e.message_type = x.XInternAtom(d, b'WM_PROTOCOLS', 0)
 e.format = 32
 e.data[0] = x.XInternAtom(d, b'WM_DELETE_WINDOW', 0)
 if not x.XSendEvent(d, win, 0, 0, ctypes.byref(e)): sys.exit(1)
-x.XFlush(d)
+x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+x.XSync(d, 0)
+)PY";
+
+// Exit status 0 once the root window names a window manager (_NET_SUPPORTING_WM_CHECK).
+constexpr const char* kWmCheckScript = R"PY(
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XListProperties.restype = ctypes.POINTER(ctypes.c_ulong)
+x.XListProperties.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_int)]
+d = x.XOpenDisplay(None)
+if not d: sys.exit(1)
+want = x.XInternAtom(d, b'_NET_SUPPORTING_WM_CHECK', 0)
+n = ctypes.c_int(0)
+props = x.XListProperties(d, x.XDefaultRootWindow(d), ctypes.byref(n))
+sys.exit(0 if any(props[i] == want for i in range(n.value)) else 1)
+)PY";
+
+// Prints "X Y W H" of a window's inside on the screen (xdotool's position is off by the
+// frame under some window managers).
+constexpr const char* kGeometryScript = R"PY(
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+U = ctypes.c_uint
+x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+                           ctypes.POINTER(ctypes.c_int), ctypes.POINTER(U), ctypes.POINTER(U), ctypes.POINTER(U), ctypes.POINTER(U)]
+x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+d = x.XOpenDisplay(None)
+if not d: sys.exit(1)
+win = int(sys.argv[1])
+root = ctypes.c_ulong(); gx = ctypes.c_int(); gy = ctypes.c_int(); w = U(); h = U(); b = U(); depth = U()
+if not x.XGetGeometry(d, win, ctypes.byref(root), ctypes.byref(gx), ctypes.byref(gy), ctypes.byref(w), ctypes.byref(h),
+                      ctypes.byref(b), ctypes.byref(depth)): sys.exit(1)
+ax = ctypes.c_int(); ay = ctypes.c_int(); child = ctypes.c_ulong()
+if not x.XTranslateCoordinates(d, win, x.XDefaultRootWindow(d), 0, 0, ctypes.byref(ax), ctypes.byref(ay), ctypes.byref(child)): sys.exit(1)
+print(ax.value, ay.value, w.value, h.value)
 )PY";
 
 std::string Quote(const std::string& s) {
@@ -101,7 +147,46 @@ XSession::XSession(int width, int height) {
     ok = true;
 }
 
+bool OpenboxInstalled() { return access("/usr/bin/openbox", X_OK) == 0; }
+
+bool XSession::StartWindowManager() {
+    if (!ok || !OpenboxInstalled()) return false;
+    wm_pid_ = fork();
+    if (wm_pid_ == 0) {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        setenv("DISPLAY", display.c_str(), 1);
+        execl("/usr/bin/openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (wm_pid_ < 0) return false;
+    std::string script = std::filesystem::temp_directory_path().string() + "/viro_wm_" + std::to_string(getpid()) + ".py";
+    WriteFileBytes(script, kWmCheckScript);
+    bool up = false;
+    for (int waited = 0; waited < 10000 && !up; waited += 100) {
+        up = Run("/usr/bin/python3 " + Quote(script)) == 0;
+        if (!up) SleepMs(100);
+    }
+    std::remove(script.c_str());
+    SleepMs(200);  // its key bindings are in place a moment after it claims the screen
+    return up;
+}
+
+std::string XSession::WindowName(const std::string& id) const {
+    std::string out;
+    if (Run("/usr/bin/xdotool getwindowname " + id, &out) != 0) return "";
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out;
+}
+
 XSession::~XSession() {
+    if (wm_pid_ > 0) {
+        kill(wm_pid_, SIGTERM);
+        int status;
+        waitpid(wm_pid_, &status, 0);
+    }
     if (pid_ > 0) {
         kill(pid_, SIGTERM);
         int status;
@@ -126,18 +211,8 @@ std::string XSession::FindWindow(const std::string& name_regex, int timeout_ms) 
 
 bool XSession::Geometry(const std::string& id, int* x, int* y, int* w, int* h) const {
     std::string out;
-    if (Run("/usr/bin/xdotool getwindowgeometry --shell " + id, &out) != 0) return false;
-    int got = 0;
-    size_t start = 0;
-    while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        got += std::sscanf(line.c_str(), "X=%d", x) + std::sscanf(line.c_str(), "Y=%d", y) +
-               std::sscanf(line.c_str(), "WIDTH=%d", w) + std::sscanf(line.c_str(), "HEIGHT=%d", h);
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return got == 4;
+    int status = Run("/usr/bin/python3 -c " + Quote(kGeometryScript) + " " + id + " 2>/dev/null", &out);
+    return status == 0 && std::sscanf(out.c_str(), "%d %d %d %d", x, y, w, h) == 4;
 }
 
 bool XSession::Screenshot(const std::string& png_path) const {

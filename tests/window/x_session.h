@@ -9,6 +9,7 @@
 
 // True when Xvfb, xdotool and import are all installed.
 bool XToolsInstalled();
+bool OpenboxInstalled();  // Debian's openbox, a window manager
 
 struct XSession {
     XSession(int width, int height);  // starts Xvfb on a free display; ok says whether it runs
@@ -28,9 +29,13 @@ struct XSession {
     bool Screenshot(const std::string& png_path) const;  // the whole screen
     // Asks the window to close, as a window manager's close button does.
     bool RequestClose(const std::string& id) const;
+    // Starts openbox on this display and waits until it manages windows.
+    bool StartWindowManager();
+    std::string WindowName(const std::string& id) const;
 
 private:
     pid_t pid_ = -1;
+    pid_t wm_pid_ = -1;
 };
 
 // A program started in the background, killed by the destructor if still running.

@@ -63,7 +63,38 @@ bool WritePng(const char* path, const std::vector<uint32_t>& px, int width, int 
     return ok;
 }
 
+// Nearest samples (each target pixel takes the source pixel under its centre).
+std::vector<uint32_t> Scale(const std::vector<uint32_t>& px, int w, int h, int to_w, int to_h) {
+    std::vector<uint32_t> out(static_cast<size_t>(to_w) * static_cast<size_t>(to_h));
+    for (int y = 0; y < to_h; ++y) {
+        int sy = static_cast<int>((2L * y + 1) * h / (2L * to_h));
+        for (int x = 0; x < to_w; ++x) {
+            int sx = static_cast<int>((2L * x + 1) * w / (2L * to_w));
+            out[static_cast<size_t>(y) * to_w + x] = px[static_cast<size_t>(sy) * w + sx];
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+bool WriteSnapshotPng(const char* path, bool card_monitor) {
+    if (card_monitor) {
+        std::vector<uint32_t> px(static_cast<size_t>(CARD_MONITOR_W) * CardMonitorLines());
+        RenderCardMonitor(px.data(), CARD_MONITOR_W);
+        // As its window first shows it: 512 x 384, no frame line lost.
+        return WritePng(path, Scale(px, CARD_MONITOR_W, CardMonitorLines(), 512, 384), 512, 384);
+    }
+    int w, h;
+    MonitorExtents(&w, &h);
+    if (w <= 0 || h <= 0) return false;
+    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+    RenderMonitor(px.data(), w, true);
+    // Every mode is at least 4:3 wide: its width stays, its lines stretch to 3/4 of it.
+    int to_h = w * 3 / 4 >= h ? w * 3 / 4 : h;
+    int to_w = to_h * 4 / 3;
+    return WritePng(path, Scale(px, w, h, to_w, to_h), to_w, to_h);
+}
 
 bool WriteScreenPng(const char* path) {
     int w, h;

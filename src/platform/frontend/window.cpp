@@ -1,52 +1,32 @@
-#include "platform/frontend/window.h"
-
+// The window module: the PC's monitor and the card's monitor as SDL windows, their drawing,
+// the keys of the window itself (full screen, snapshot), its title, dropped files and the
+// keyboard grab. Keys, mouse and speaker are in window_keys, window_mouse and window_audio.
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "platform/bios.h"
 #include "platform/card_hw.h"
 #include "platform/fonts.h"
 #include "platform/frontend.h"
 #include "platform/frontend/monitor.h"
+#include "platform/frontend/window_audio.h"
+#include "platform/frontend/window_display.h"
+#include "platform/frontend/window_keys.h"
+#include "platform/frontend/window_module.h"
 #include "platform/keycodes.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
 
-namespace {
-// The desktop's libraries behind SDL (D-Bus, X, the audio server's) keep allocations for the
-// life of the process; a sanitizer build does not count those as the program's leaks.
-bool desktop_libraries_loaded = false;
-}  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" int __lsan_is_turned_off() { return desktop_libraries_loaded ? 1 : 0; }
-#endif
-
-namespace {
-
-// One SDL window showing one monitor, its picture kept at 4:3 inside the window.
-struct Monitor {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int tex_w = 0, tex_h = 0;
-    SDL_Rect picture{0, 0, 1, 1};  // in renderer pixels
-    bool dirty = true;              // exposed, resized or new: draw again
-    uint64_t last_frame_ms = 0;
-    Uint32 id = 0;
-};
-
 Monitor pc, card;
-bool card_closed = false;      // the person closed the card's window
+
+namespace {
+
+bool card_closed = false;       // the person closed the card's window
 bool card_was_live = false;
-bool host_cursor_hidden = false;
+bool card_placed = false;       // the card's monitor has opened once in this window's life
 
 // What the PC's monitor showed when it was last drawn.
 uint32_t drawn_video_generation = 0;
@@ -55,256 +35,58 @@ bool drawn_cursor_on = false;
 uint32_t drawn_card_generation = 0;
 unsigned frames_drawn = 0;
 
-// Where the last mickey count was taken: the window and the position in mickeys.
-Uint32 mickey_window = 0;
-long mickey_x = 0, mickey_y = 0;
-bool left_down = false;
-
 // A key handled at its key-down: the text event SDL sends right after it is not a second key.
 bool swallow_text = false;
 uint8_t last_scan = 0;
 
-constexpr uint64_t FRAME_MS = 16;           // at most about 60 pictures a second
+// Full screen of our own making (a desktop without a window manager): the window's place before.
+bool own_full_screen = false;
+SDL_Rect windowed{0, 0, 640, 480};
+
+// The title: the program's, or for a few seconds a notice (a snapshot written).
+unsigned shown_title_generation = ~0u;
+std::string notice;
+uint64_t notice_until_ms = 0;
+
+constexpr uint64_t FRAME_MS = 16;               // at most about 60 pictures a second
 constexpr uint64_t CURSOR_HALF_MS = 8000 / 70;  // the VGA cursor blinks every 8 frames of 70 Hz
+constexpr uint64_t NOTICE_MS = 3000;
+constexpr int CARD_W = 512, CARD_H = 384;       // the card's monitor at twice its frame
+constexpr int CARD_MIN_W = 256;                 // smaller than its frame it is no help
+constexpr int GAP = 16;                         // between the two monitors
 
 // ---------------------------------------------------------------------------------------
-// Speaker: a square wave from a queue of tones, so that each sounds its whole length even
-// when the next call comes a little early or late.
-
-struct Tone {
-    unsigned frequency;
-    uint32_t samples;
-};
-constexpr int TONE_QUEUE = 32;
-constexpr int16_t AMPLITUDE = 6000;
-SDL_AudioDeviceID audio = 0;
-bool audio_tried = false;
-int audio_rate = 44100;
-Tone tones[TONE_QUEUE];
-int tone_head = 0, tone_count = 0;
-uint32_t wave_acc = 0;  // phase: toggles each time it passes the sample rate
-bool wave_high = false;
-
-void AudioCallback(void*, Uint8* stream, int len) {
-    int16_t* out = reinterpret_cast<int16_t*>(stream);
-    int n = len / 2;
-    for (int i = 0; i < n; ++i) {
-        if (tone_count == 0) {
-            out[i] = 0;
-            continue;
-        }
-        Tone& t = tones[tone_head];
-        // Beyond half the sample rate a square wave is only aliasing: those play as silence.
-        if (t.frequency == 0 || t.frequency * 2 >= static_cast<unsigned>(audio_rate)) {
-            out[i] = 0;
-        } else {
-            wave_acc += 2 * t.frequency;
-            if (wave_acc >= static_cast<uint32_t>(audio_rate)) {
-                wave_acc -= static_cast<uint32_t>(audio_rate);
-                wave_high = !wave_high;
-            }
-            out[i] = wave_high ? AMPLITUDE : static_cast<int16_t>(-AMPLITUDE);
-        }
-        if (--t.samples == 0) {
-            tone_head = (tone_head + 1) % TONE_QUEUE;
-            --tone_count;
-        }
-    }
-}
-
-// alsa-lib reports a missing sound card on standard error, line after line; a machine
-// without one is simply silent, so its words go to /dev/null while the device is sought.
-struct QuietStderr {
-    int saved = dup(2), null = open("/dev/null", O_WRONLY);
-    QuietStderr() {
-        if (saved >= 0 && null >= 0) dup2(null, 2);
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved >= 0) dup2(saved, 2), close(saved);
-        if (null >= 0) close(null);
-    }
-};
-
-bool OpenAudio() {
-    if (audio_tried) return audio != 0;
-    audio_tried = true;
-    QuietStderr quiet;
-    desktop_libraries_loaded = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SDL_AudioSpec want{}, have{};
-    want.freq = 44100;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    want.callback = AudioCallback;
-    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (audio == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    audio_rate = have.freq > 0 ? have.freq : 44100;
-    SDL_PauseAudioDevice(audio, 0);
-    return true;
-}
-
-void CloseAudio() {
-    if (audio) SDL_CloseAudioDevice(audio);
-    if (audio_tried && audio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audio = 0;
-    audio_tried = false;
-    tone_count = tone_head = 0;
-}
-
-// ---------------------------------------------------------------------------------------
-// Keyboard: SDL keys to the key words of the PC's keyboard BIOS.
-
-// PC scan codes of the main block's keys by SDL's physical scan code (US positions).
-uint8_t ScanOfKey(SDL_Scancode s) {
-    static constexpr uint8_t letters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
-                                            0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
-                                            0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return letters[s - SDL_SCANCODE_A];
-    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_0) return static_cast<uint8_t>(0x02 + (s - SDL_SCANCODE_1));
-    switch (s) {
-        case SDL_SCANCODE_MINUS: return 0x0C;
-        case SDL_SCANCODE_EQUALS: return 0x0D;
-        case SDL_SCANCODE_LEFTBRACKET: return 0x1A;
-        case SDL_SCANCODE_RIGHTBRACKET: return 0x1B;
-        case SDL_SCANCODE_BACKSLASH: return 0x2B;
-        case SDL_SCANCODE_NONUSBACKSLASH: return 0x56;
-        case SDL_SCANCODE_SEMICOLON: return 0x27;
-        case SDL_SCANCODE_APOSTROPHE: return 0x28;
-        case SDL_SCANCODE_GRAVE: return 0x29;
-        case SDL_SCANCODE_COMMA: return 0x33;
-        case SDL_SCANCODE_PERIOD: return 0x34;
-        case SDL_SCANCODE_SLASH: return 0x35;
-        case SDL_SCANCODE_SPACE: return SCAN_SPACE;
-        default: return 0;
-    }
-}
-
-uint16_t Word(uint8_t scan, uint8_t ch) { return static_cast<uint16_t>(scan << 8 | ch); }
-
-// The key word of a key the BIOS translates without the layout's help (function and cursor
-// keys, Enter, Esc, Backspace, Tab, keypad, Ctrl and Alt combinations); 0 when the key
-// is a character key whose text event will follow, or has no key word at all.
-uint16_t KeyWordOfKeyDown(const SDL_Keysym& k, bool* handled) {
-    const Uint16 mod = k.mod;
-    const bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL;
-    const bool alt = mod & KMOD_LALT;  // right Alt is AltGr on many layouts: it makes text
-    const bool num = mod & KMOD_NUM;
-    *handled = true;
-    const SDL_Scancode s = k.scancode;
-    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F10) {
-        int f = s - SDL_SCANCODE_F1;
-        uint8_t base = alt ? SCAN_ALT_F1 : ctrl ? 0x5E : shift ? 0x54 : SCAN_F1;
-        return Word(static_cast<uint8_t>(base + f), 0);
-    }
-    // The keypad: digits with Num Lock (Shift inverts it), cursor keys without.
-    struct Pad { SDL_Scancode code; uint8_t scan; char digit; };
-    static constexpr Pad pad[] = {
-        {SDL_SCANCODE_KP_7, SCAN_HOME, '7'}, {SDL_SCANCODE_KP_8, SCAN_UP, '8'},   {SDL_SCANCODE_KP_9, SCAN_PGUP, '9'},
-        {SDL_SCANCODE_KP_4, SCAN_LEFT, '4'}, {SDL_SCANCODE_KP_5, 0x4C, '5'},      {SDL_SCANCODE_KP_6, SCAN_RIGHT, '6'},
-        {SDL_SCANCODE_KP_1, SCAN_END, '1'},  {SDL_SCANCODE_KP_2, SCAN_DOWN, '2'}, {SDL_SCANCODE_KP_3, SCAN_PGDN, '3'},
-        {SDL_SCANCODE_KP_0, SCAN_INS, '0'},  {SDL_SCANCODE_KP_PERIOD, SCAN_DEL, '.'},
-    };
-    bool pad_digits = num != shift;
-    for (const Pad& p : pad) {
-        if (p.code != s) continue;
-        if (pad_digits) return Word(p.scan, static_cast<uint8_t>(p.digit));
-        if (p.scan == 0x4C) return 0;  // keypad 5 without Num Lock gives nothing
-        return Word(p.scan, 0);
-    }
-    switch (s) {
-        case SDL_SCANCODE_KP_MINUS: return Word(0x4A, '-');
-        case SDL_SCANCODE_KP_PLUS: return Word(0x4E, '+');
-        case SDL_SCANCODE_KP_MULTIPLY: return Word(0x37, '*');
-        case SDL_SCANCODE_KP_DIVIDE: return Word(0x35, '/');
-        case SDL_SCANCODE_ESCAPE: return Word(SCAN_ESC, 0x1B);
-        case SDL_SCANCODE_BACKSPACE: return Word(SCAN_BACKSPACE, ctrl ? 0x7F : 0x08);
-        case SDL_SCANCODE_TAB: return Word(SCAN_TAB, shift ? 0 : 0x09);
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return Word(SCAN_ENTER, ctrl ? 0x0A : 0x0D);
-        case SDL_SCANCODE_HOME: return Word(ctrl ? 0x77 : SCAN_HOME, 0);
-        case SDL_SCANCODE_UP: return Word(SCAN_UP, 0);
-        case SDL_SCANCODE_PAGEUP: return Word(ctrl ? 0x84 : SCAN_PGUP, 0);
-        case SDL_SCANCODE_LEFT: return Word(ctrl ? 0x73 : SCAN_LEFT, 0);
-        case SDL_SCANCODE_RIGHT: return Word(ctrl ? 0x74 : SCAN_RIGHT, 0);
-        case SDL_SCANCODE_END: return Word(ctrl ? 0x75 : SCAN_END, 0);
-        case SDL_SCANCODE_DOWN: return Word(SCAN_DOWN, 0);
-        case SDL_SCANCODE_PAGEDOWN: return Word(ctrl ? 0x76 : SCAN_PGDN, 0);
-        case SDL_SCANCODE_INSERT: return Word(SCAN_INS, 0);
-        case SDL_SCANCODE_DELETE: return Word(SCAN_DEL, 0);
-        default: break;
-    }
-    uint8_t scan = ScanOfKey(s);
-    if (scan && alt) {
-        // Alt with the digit row gives scan codes 78h to 83h; with letters their own.
-        if (scan >= 0x02 && scan <= 0x0D) return Word(static_cast<uint8_t>(scan - 0x02 + 0x78), 0);
-        return Word(scan, 0);
-    }
-    if (scan && ctrl) {
-        if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return Word(scan, static_cast<uint8_t>(1 + (s - SDL_SCANCODE_A)));
-        switch (s) {
-            case SDL_SCANCODE_LEFTBRACKET: return Word(scan, 0x1B);
-            case SDL_SCANCODE_BACKSLASH: return Word(scan, 0x1C);
-            case SDL_SCANCODE_RIGHTBRACKET: return Word(scan, 0x1D);
-            case SDL_SCANCODE_6: return Word(scan, 0x1E);
-            case SDL_SCANCODE_MINUS: return Word(scan, 0x1F);
-            case SDL_SCANCODE_SPACE: return Word(scan, ' ');
-            default: return 0;  // the BIOS has no key word for these
-        }
-    }
-    *handled = false;  // a character key: its text event carries the character
-    return 0;
-}
+// Keyboard.
 
 void PushKey(uint16_t word) {
-    if (word == Word(SCAN_INS, 0)) KbdToggleInsert();
+    if (word == (SCAN_INS << 8)) KbdToggleInsert();
     KbdPush(word);  // a full buffer drops the key, as the BIOS does
 }
+
+void ToggleFullScreen();
+void Snapshot(bool card_monitor);
 
 void KeyDown(const SDL_KeyboardEvent& e) {
     swallow_text = false;
     last_scan = ScanOfKey(e.keysym.scancode);
-    if (e.keysym.scancode == SDL_SCANCODE_F11) {
-        // Not a key of the PC's keyboard BIOS: the window's own full-screen switch.
-        if (!e.repeat) {
-            bool full = SDL_GetWindowFlags(pc.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(pc.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-        }
-        swallow_text = true;
-        return;
+    switch (WindowKeyOf(e.keysym)) {
+        case WindowKey::FULL_SCREEN:
+            if (!e.repeat) ToggleFullScreen();
+            swallow_text = true;
+            return;
+        case WindowKey::SNAPSHOT:
+            if (!e.repeat) Snapshot(card.window && e.windowID == card.id);
+            swallow_text = true;
+            return;
+        case WindowKey::NONE: break;
     }
     bool handled = false;
     uint16_t word = KeyWordOfKeyDown(e.keysym, &handled);
     swallow_text = handled;
     if (!word) return;
     // The BIOS lets Insert toggle once per press, not at the keyboard's repeat rate.
-    if (e.repeat && (word >> 8) == SCAN_INS && (word & 0xFF) == 0) return;
+    if (e.repeat && word == (SCAN_INS << 8)) return;
     PushKey(word);
-}
-
-// Decodes one UTF-8 code point; advances *p. Invalid bytes give U+FFFD.
-uint32_t NextCodePoint(const char** p) {
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(*p);
-    uint32_t c = s[0];
-    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (extra < 0) {
-        ++*p;
-        return 0xFFFD;
-    }
-    c &= extra == 0 ? 0x7F : extra == 1 ? 0x1F : extra == 2 ? 0x0F : 0x07;
-    for (int i = 1; i <= extra; ++i) {
-        if ((s[i] & 0xC0) != 0x80) {
-            *p += i;
-            return 0xFFFD;
-        }
-        c = c << 6 | (s[i] & 0x3F);
-    }
-    *p += extra + 1;
-    return c;
 }
 
 void TextInput(const char* text) {
@@ -324,24 +106,21 @@ void TextInput(const char* text) {
         // with the scan code of the key that made it.
         for (int ch = 128; ch < 256; ++ch)
             if (Cp437ToUnicode(static_cast<uint8_t>(ch)) == u) {
-                PushKey(Word(last_scan, static_cast<uint8_t>(ch)));
+                PushKey(static_cast<uint16_t>(last_scan << 8 | ch));
                 break;
             }
     }
 }
 
+// While the PC's monitor has the focus it takes the whole keyboard, so that keys a window
+// manager binds (Alt+F4, Alt+F1 ...) reach the program; another window taking the focus
+// (a click on it) gives them back.
+void GrabKeyboard(bool grab) {
+    if (pc.window) SDL_SetWindowKeyboardGrab(pc.window, grab ? SDL_TRUE : SDL_FALSE);
+}
+
 // ---------------------------------------------------------------------------------------
 // Drawing.
-
-void FitPicture(Monitor& m) {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m.renderer, &w, &h);
-    if (w <= 0 || h <= 0) return;
-    int pw = w, ph = h;
-    if (static_cast<long>(w) * 3 > static_cast<long>(h) * 4) pw = (h * 4 + 1) / 3;
-    else ph = (w * 3 + 2) / 4;
-    m.picture = {(w - pw) / 2, (h - ph) / 2, pw > 0 ? pw : 1, ph > 0 ? ph : 1};
-}
 
 bool EnsureTexture(Monitor& m, int w, int h) {
     if (m.texture && m.tex_w == w && m.tex_h == h) return true;
@@ -377,9 +156,7 @@ bool Due(const Monitor& m, uint64_t now) { return m.last_frame_ms == 0 || now - 
 
 bool CursorOn(uint64_t now) { return (now / CURSOR_HALF_MS) % 2 == 0; }
 
-bool TextCursorShows() {
-    return VideoIsText() && !(Video.cursor_start & 0x20);
-}
+bool TextCursorShows() { return VideoIsText() && !(Video.cursor_start & 0x20); }
 
 void DrawPc(uint64_t now) {
     if (Hidden(pc)) return;
@@ -404,20 +181,71 @@ void DrawPc(uint64_t now) {
     drawn_cursor_on = cursor_on;
 }
 
-void OpenCardWindow() {
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
-    int px = 0, py = 0, pw = 0, ph = 0;
-    SDL_GetWindowPosition(pc.window, &px, &py);
-    SDL_GetWindowSize(pc.window, &pw, &ph);
-    SDL_Rect bounds;
-    // Beside the PC's monitor where the desktop has room; else against the desktop's right
-    // edge, where most of it shows (centred, it would hide behind the PC's monitor).
-    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(pc.window), &bounds) == 0) {
-        if (px + pw + 16 + 512 <= bounds.x + bounds.w) x = px + pw + 16, y = py;
-        else if (px - 16 - 512 >= bounds.x) x = px - 16 - 512, y = py;
-        else if (bounds.w >= 512) x = bounds.x + bounds.w - 512, y = bounds.y;
+// A window's place on the desktop, its frame included.
+SDL_Rect OuterRect(SDL_Window* w) {
+    SDL_Rect r{0, 0, 0, 0};
+    SDL_GetWindowPosition(w, &r.x, &r.y);
+    SDL_GetWindowSize(w, &r.w, &r.h);
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) == 0)
+        r = {r.x - left, r.y - top, r.w + left + right, r.h + top + bottom};
+    return r;
+}
+
+long Overlap(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect i;
+    return SDL_IntersectRect(&a, &b, &i) ? static_cast<long>(i.w) * i.h : 0;
+}
+
+// Where the card's monitor opens: beside the PC's monitor where the desktop has room. The
+// first time, the PC's monitor may move (and the card's shrink, to no less than its frame)
+// to make that room; otherwise the card's monitor takes the place on the desktop that
+// covers least of the PC's.
+void PlaceCard(SDL_Rect* place) {
+    *place = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, CARD_W, CARD_H};
+    SDL_Rect b;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(pc.window), &b) != 0) return;
+    SDL_Rect p = OuterRect(pc.window);
+    auto clamp_y = [&](int y, int h) { return y + h > b.y + b.h ? b.y + b.h - h : y < b.y ? b.y : y; };
+    if (p.x + p.w + GAP + CARD_W <= b.x + b.w) {
+        *place = {p.x + p.w + GAP, clamp_y(p.y, CARD_H), CARD_W, CARD_H};
+        return;
     }
-    card.window = SDL_CreateWindow("VIRO - ICB monitor", x, y, 512, 384,
+    if (p.x - GAP - CARD_W >= b.x) {
+        *place = {p.x - GAP - CARD_W, clamp_y(p.y, CARD_H), CARD_W, CARD_H};
+        return;
+    }
+    int room = b.w - p.w - GAP;
+    if (!card_placed && room >= CARD_MIN_W) {
+        int w = room >= CARD_W ? CARD_W : room / 32 * 32;  // whole eighths of the frame's units
+        int h = w * 3 / 4;
+        int x = b.x + (b.w - (p.w + GAP + w)) / 2;
+        int top = 0, left = 0, bottom = 0, right = 0;
+        SDL_GetWindowBordersSize(pc.window, &top, &left, &bottom, &right);
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(pc.window, &wx, &wy);
+        SDL_SetWindowPosition(pc.window, x + left, wy);
+        *place = {x + p.w + GAP, clamp_y(p.y, h), w, h};
+        return;
+    }
+    // No room: the corner or edge place that hides least.
+    const int xs[] = {b.x, b.x + b.w - CARD_W, p.x + p.w + GAP, p.x - GAP - CARD_W};
+    const int ys[] = {b.y, b.y + b.h - CARD_H, p.y, p.y + p.h + GAP, p.y - GAP - CARD_H};
+    long best = -1;
+    for (int x : xs)
+        for (int y : ys) {
+            SDL_Rect c{x, y, CARD_W, CARD_H};
+            if (x < b.x || y < b.y || x + CARD_W > b.x + b.w || y + CARD_H > b.y + b.h) continue;
+            long o = Overlap(c, p);
+            if (best < 0 || o < best) best = o, *place = c;
+        }
+}
+
+void OpenCardWindow() {
+    SDL_Rect place;
+    PlaceCard(&place);
+    card_placed = true;
+    card.window = SDL_CreateWindow("VIRO - ICB monitor", place.x, place.y, place.w, place.h,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!card.window) return;
     card.renderer = SDL_CreateRenderer(card.window, -1, 0);
@@ -460,80 +288,58 @@ void DestroyMonitor(Monitor& m) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Mouse: the PC's monitor maps the pointer onto the driver's 640 x 200 space.
+// Full screen, title, snapshot.
 
-// Window coordinates (points) to renderer pixels.
-void ToPixels(const Monitor& m, int x, int y, double* px, double* py) {
-    int ww = 1, wh = 1, ow = 1, oh = 1;
-    SDL_GetWindowSize(m.window, &ww, &wh);
-    SDL_GetRendererOutputSize(m.renderer, &ow, &oh);
-    *px = ww > 0 ? x * static_cast<double>(ow) / ww : x;
-    *py = wh > 0 ? y * static_cast<double>(oh) / wh : y;
-}
-
-void MoveTo(int x, int y) {
-    double px, py;
-    ToPixels(pc, x, y, &px, &py);
-    int mx = static_cast<int>((px - pc.picture.x) * 640 / pc.picture.w);
-    int my = static_cast<int>((py - pc.picture.y) * 200 / pc.picture.h);
-    MouseHwMoveTo(mx < 0 ? 0 : mx > 639 ? 639 : mx, my < 0 ? 0 : my > 199 ? 199 : my);
-}
-
-// Motion counts: over the PC's monitor the driver's default of 8 mickeys per 8 pixels
-// across and 16 per 8 pixels down; over the card's monitor one mickey per frame unit, so
-// the markers drawn there follow the pointer. Counted from positions, so that no fraction
-// is lost between events; entering a window or resizing it starts afresh.
-// SDL reports the pointer leaving a window as a motion to the nearest edge pixel. The
-// pointer is beyond it by then: that jump is no motion the mouse made on this monitor.
-bool LeftThroughEdge(const Monitor& m, int x, int y) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(m.window, &w, &h);
-    if (x > 0 && y > 0 && x < w - 1 && y < h - 1) return false;
-    int gx = 0, gy = 0, wx = 0, wy = 0;
-    SDL_GetGlobalMouseState(&gx, &gy);
-    SDL_GetWindowPosition(m.window, &wx, &wy);
-    return gx < wx || gy < wy || gx >= wx + w || gy >= wy + h;
-}
-
-void Mickeys(const Monitor& m, int x, int y) {
-    if (LeftThroughEdge(m, x, y)) {
-        mickey_window = 0;
-        return;
+void ToggleFullScreen() {
+    if (own_full_screen) {
+        own_full_screen = false;
+        SDL_SetWindowBordered(pc.window, SDL_TRUE);
+        SDL_SetWindowSize(pc.window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(pc.window, windowed.x, windowed.y);
+    } else if (SDL_GetWindowFlags(pc.window) & SDL_WINDOW_FULLSCREEN) {
+        SDL_SetWindowFullscreen(pc.window, 0);
+    } else if (WindowManagerRuns(pc.window)) {
+        SDL_SetWindowFullscreen(pc.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+        SDL_Rect b;
+        if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(pc.window), &b) != 0) return;
+        SDL_GetWindowPosition(pc.window, &windowed.x, &windowed.y);
+        SDL_GetWindowSize(pc.window, &windowed.w, &windowed.h);
+        own_full_screen = true;
+        SDL_SetWindowBordered(pc.window, SDL_FALSE);
+        SDL_SetWindowPosition(pc.window, b.x, b.y);
+        SDL_SetWindowSize(pc.window, b.w, b.h);
+        SDL_RaiseWindow(pc.window);
     }
-    double px, py;
-    ToPixels(m, x, y, &px, &py);
-    const bool on_card = &m == &card;
-    double sx = (on_card ? CARD_MONITOR_W : 640.0) / m.picture.w;
-    double sy = (on_card ? CardMonitorLines() : 400.0) / m.picture.h;
-    long mx = static_cast<long>(std::floor(px * sx)), my = static_cast<long>(std::floor(py * sy));
-    if (mickey_window == m.id && (mx != mickey_x || my != mickey_y))
-        MouseHwMickeys(static_cast<int>(mx - mickey_x), static_cast<int>(my - mickey_y));
-    mickey_window = m.id;
-    mickey_x = mx;
-    mickey_y = my;
+    // The next picture is drawn for the new size at once, not at the desktop's leisure.
+    MouseRescaled();
+    pc.dirty = true;
+    pc.last_frame_ms = 0;
 }
 
-Monitor* MonitorOf(Uint32 window_id) {
-    if (pc.window && window_id == pc.id) return &pc;
-    if (card.window && window_id == card.id) return &card;
-    return nullptr;
-}
-
-void Button(bool down) {
-    if (down == left_down) return;
-    left_down = down;
-    MouseHwButton(down);
-}
-
-// The host's arrow stays away while the driver shows its own cursor on the text screen.
-void UpdateHostCursor() {
-    bool hide = MouseInstalled() && MouseState().visible && VideoIsText() && pc.window &&
-                SDL_GetMouseFocus() == pc.window;
-    if (hide != host_cursor_hidden) {
-        SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
-        host_cursor_hidden = hide;
+void ShowTitle(uint64_t now) {
+    if (!notice.empty() && now >= notice_until_ms) {
+        notice.clear();
+        shown_title_generation = ~0u;
     }
+    if (!notice.empty()) return;
+    unsigned generation = 0;
+    const char* title = WindowTitle(&generation);
+    if (generation == shown_title_generation) return;
+    shown_title_generation = generation;
+    SDL_SetWindowTitle(pc.window, title);
 }
+
+void Snapshot(bool card_monitor) {
+    char message[512];
+    WriteSnapshot(card_monitor, message, sizeof message);
+    notice = std::string("VIRO: ") + message;
+    notice_until_ms = SDL_GetTicks64() + NOTICE_MS;
+    SDL_SetWindowTitle(pc.window, notice.c_str());
+}
+
+// ---------------------------------------------------------------------------------------
+// Events.
 
 void HandleWindowEvent(const SDL_WindowEvent& e) {
     Monitor* m = MonitorOf(e.windowID);
@@ -547,12 +353,16 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
                 card_closed = true;
             }
             break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: Button(false); break;  // a release outside is still a release
-        case SDL_WINDOWEVENT_LEAVE:
-            if (mickey_window == m->id) mickey_window = 0;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (m == &pc) GrabKeyboard(true);
             break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (m == &pc) GrabKeyboard(false);
+            MouseFocusLost();
+            break;
+        case SDL_WINDOWEVENT_LEAVE: MouseLeftWindow(*m); break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            mickey_window = 0;  // a new scale: count afresh
+            MouseRescaled();
             [[fallthrough]];
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -570,22 +380,13 @@ void HandleEvent(const SDL_Event& e) {
         case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
         case SDL_KEYDOWN: KeyDown(e.key); break;
         case SDL_TEXTINPUT: TextInput(e.text.text); break;
-        case SDL_MOUSEMOTION: {
-            if (!MouseInstalled()) break;
-            Monitor* m = MonitorOf(e.motion.windowID);
-            if (!m) break;
-            if (m == &pc) MoveTo(e.motion.x, e.motion.y);
-            Mickeys(*m, e.motion.x, e.motion.y);
+        case SDL_DROPFILE:
+            // Only the PC's monitor takes pictures; the program decides what it can open.
+            if (e.drop.file && (e.drop.windowID == 0 || e.drop.windowID == pc.id)) PushDroppedPath(e.drop.file);
+            SDL_free(e.drop.file);
             break;
-        }
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            if (!MouseInstalled() || e.button.button != SDL_BUTTON_LEFT) break;
-            if (MonitorOf(e.button.windowID) == &pc) MoveTo(e.button.x, e.button.y);
-            Button(e.type == SDL_MOUSEBUTTONDOWN);
-            break;
-        }
-        default: break;
+        case SDL_DROPTEXT: SDL_free(e.drop.file); break;
+        default: MouseEvent(e); break;
     }
 }
 
@@ -623,7 +424,6 @@ bool StartSdlVideo() {
     // as motion (the crop's cross-hair jumped after the click that started it).
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "VIRO");
-    desktop_libraries_loaded = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!chosen && !(driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0))) {
@@ -633,23 +433,21 @@ bool StartSdlVideo() {
     return true;
 }
 
-}  // namespace
-
-bool WindowAvailable() {
+bool Available() {
     const bool x11 = Set(std::getenv("DISPLAY")), wayland = Set(std::getenv("WAYLAND_DISPLAY"));
     if (!x11 && !wayland) return false;
-    // Only SDL can say whether that display answers; keep it up for WindowOpen.
+    // Only SDL can say whether that display answers; keep it up for Open.
     return StartSdlVideo();
 }
 
-bool WindowOpen() {
+bool Open() {
     if (pc.window) return true;
     if (!StartSdlVideo()) return false;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");  // sharp pixels at any size
     int w, h;
     InitialSize(&w, &h);
-    pc.window = SDL_CreateWindow("VIRO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    pc.window = SDL_CreateWindow(WindowTitle(&shown_title_generation), SDL_WINDOWPOS_CENTERED,
+                                 SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (pc.window) pc.renderer = SDL_CreateRenderer(pc.window, -1, 0);
     if (!pc.renderer) {
         DestroyMonitor(pc);
@@ -662,8 +460,10 @@ bool WindowOpen() {
     // A desktop always has a pointer; VIRO_MOUSE=0 makes the machine one without a driver.
     const char* m = std::getenv("VIRO_MOUSE");
     MouseInstall(!(m && std::strcmp(m, "0") == 0));
-    card_closed = card_was_live = false;
-    left_down = false;
+    card_closed = card_was_live = card_placed = false;
+    own_full_screen = false;
+    notice.clear();
+    MouseStart();
     frames_drawn = 0;
     pc.dirty = true;
     drawn_video_generation = Video.generation - 1;
@@ -671,7 +471,7 @@ bool WindowOpen() {
     return true;
 }
 
-bool WindowPump() {
+bool Pump() {
     if (!pc.window) return false;
     bool any = false;
     // A key-down and the text it makes arrive in the same pump; nothing older is swallowed.
@@ -683,42 +483,55 @@ bool WindowPump() {
     }
     uint64_t now = SDL_GetTicks64();
     UpdateHostCursor();
+    ShowTitle(now);
     DrawPc(now);
     DrawCard(now);
     return any;
 }
 
-void WindowClose() {
+void Close() {
     if (!pc.window && !SdlVideoUp()) return;
     CloseAudio();
     DestroyMonitor(card);
     DestroyMonitor(pc);
-    if (host_cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
-    host_cursor_hidden = false;
+    RestoreHostCursor();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_Quit();
 }
 
-unsigned WindowFramesDrawn() { return frames_drawn; }
+unsigned FramesDrawn() { return frames_drawn; }
 
-bool WindowWait(unsigned ms) {
+bool Wait(unsigned ms) {
     if (!pc.window) return false;
     // The next frame may fall due (a blinking cursor, a redraw held back): wake for it.
     if (ms > FRAME_MS) ms = FRAME_MS;
     return SDL_WaitEventTimeout(nullptr, static_cast<int>(ms)) == 1;
 }
 
-void WindowTone(unsigned frequency, unsigned ms) {
-    if (!pc.window || ms == 0 || !OpenAudio()) return;
-    uint32_t samples = static_cast<uint32_t>(static_cast<uint64_t>(ms) * static_cast<uint64_t>(audio_rate) / 1000);
-    if (samples == 0) return;
-    SDL_LockAudioDevice(audio);
-    uint64_t queued = 0;
-    for (int i = 0; i < tone_count; ++i) queued += tones[(tone_head + i) % TONE_QUEUE].samples;
-    // A machine that outruns its speaker (a virtual clock) drops tones past a few seconds.
-    if (tone_count < TONE_QUEUE && queued < static_cast<uint64_t>(audio_rate) * 3) {
-        tones[(tone_head + tone_count) % TONE_QUEUE] = {frequency, samples};
-        ++tone_count;
-    }
-    SDL_UnlockAudioDevice(audio);
+void Tone(unsigned frequency, unsigned ms) {
+    if (pc.window) AudioTone(frequency, ms);
+}
+
+constexpr WindowModule THE_MODULE = {Available, Open, Pump, Close, Tone, Wait, FramesDrawn};
+
+}  // namespace
+
+Monitor* MonitorOf(Uint32 window_id) {
+    if (pc.window && window_id == pc.id) return &pc;
+    if (card.window && window_id == card.id) return &card;
+    return nullptr;
+}
+
+void FitPicture(Monitor& m) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m.renderer, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    int pw = w, ph = h;
+    if (static_cast<long>(w) * 3 > static_cast<long>(h) * 4) pw = (h * 4 + 1) / 3;
+    else ph = (w * 3 + 2) / 4;
+    m.picture = {(w - pw) / 2, (h - ph) / 2, pw > 0 ? pw : 1, ph > 0 ? ph : 1};
+}
+
+extern "C" __attribute__((visibility("default"))) const WindowModule* ViroWindowModule(int version) {
+    return version == WINDOW_MODULE_VERSION ? &THE_MODULE : nullptr;
 }
