@@ -2,6 +2,8 @@
 // the adapter shows, as an indexed PNG of the mode's colour count.
 #pragma once
 
+#include "platform/aspect.h"  // the as-displayed size and the pixel aspect
+
 // PNG_PLAIN: one PNG pixel per screen pixel, with a pHYs chunk giving the mode's pixel aspect
 // (a viewer that honours it shows the screen at 4:3). PNG_AS_DISPLAYED: the region scaled to
 // the window's 4:3 rendering with sharp pixels, for viewers that ignore pHYs.
@@ -10,8 +12,3 @@ enum : int { PNG_PLAIN = 0, PNG_AS_DISPLAYED = 1 };
 // Writes file exactly as named (no extension rule). 0 written; -1 nothing written (nothing
 // drawn, the name is the open picture, the file cannot be made or the disk is full).
 int SavePng(const char* file, int form);
-
-// The as-displayed size of a whole screen of width x height pixels.
-void PngDisplayedSize(int width, int height, int* out_width, int* out_height);
-// The pixel aspect of the screen as pHYs pixels per unit, x and y, in lowest terms.
-void PngPixelAspect(int width, int height, unsigned* per_unit_x, unsigned* per_unit_y);

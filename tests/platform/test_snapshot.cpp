@@ -1,5 +1,5 @@
-// The window's snapshot as the platform writes it: the monitor at 4:3 (nearest lines, width
-// kept), the card's monitor at 512 x 384, the next free VIROnnnn.PNG, nothing replaced,
+// The window's snapshot as the platform writes it: the monitor at 4:3 as displayed (nearest
+// samples), the card's monitor at 512 x 384, the next free VIROnnnn.PNG, nothing replaced,
 // nothing half-written left behind, a folder that takes no file.
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ protected:
 TEST_F(SnapshotTest, EachModeAt4To3UnderTheNextFreeName) {
     WriteFileBytes(dir.File("VIRO0001.PNG"), "kept");
     struct Mode { int bios; int w, h; };
-    const Mode modes[] = {{3, 640, 480}, {0x13, 320, 240}, {0x10, 640, 480}, {6, 640, 480}};
+    // As a PNG of the rendered picture is displayed: whole factors where they exist.
+    const Mode modes[] = {{3, 1280, 960}, {0x13, 1600, 1200}, {0x10, 1280, 960}, {6, 1280, 960}};
     const char* names[] = {"VIRO0000.PNG", "VIRO0002.PNG", "VIRO0003.PNG", "VIRO0004.PNG"};
     for (int i = 0; i < 4; ++i) {
         VideoSetMode(modes[i].bios);
@@ -53,7 +54,8 @@ TEST_F(SnapshotTest, EachModeAt4To3UnderTheNextFreeName) {
         dump = ReadPng(dir.File("dump.png"));
         for (int y = 0; y < shot.height; ++y)
             for (int x = 0; x < shot.width; ++x)
-                ASSERT_EQ(shot.At(x, y), dump.At(x, static_cast<int>((2L * y + 1) * dump.height / (2L * shot.height))))
+                ASSERT_EQ(shot.At(x, y), dump.At(static_cast<int>((2L * x + 1) * dump.width / (2L * shot.width)),
+                                                 static_cast<int>((2L * y + 1) * dump.height / (2L * shot.height))))
                     << names[i] << " " << x << "," << y;
     }
     EXPECT_EQ(ReadFileBytes(dir.File("VIRO0001.PNG")), "kept");

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/aspect.h"
 #include "platform/fonts.h"
 #include "platform/frontend.h"
 #include "platform/frontend/window.h"
@@ -41,16 +42,16 @@ void Focus(const XSession& x, const std::string& id) {
     SleepMs(300);
 }
 
-// The dump stretched to 4:3 as a snapshot is: its width kept, nearest lines.
+// The dump stretched to 4:3 as a snapshot is: the as-displayed size, nearest samples.
 PngPicture At4To3(const PngPicture& d) {
     PngPicture s;
     s.ok = d.ok;
-    s.width = d.width;
-    s.height = d.width * 3 / 4;
+    PngDisplayedSize(d.width, d.height, &s.width, &s.height);
     s.px.resize(static_cast<size_t>(s.width) * s.height);
     for (int y = 0; y < s.height; ++y)
         for (int x = 0; x < s.width; ++x)
-            s.px[static_cast<size_t>(y) * s.width + x] = d.At(x, static_cast<int>((2L * y + 1) * d.height / (2L * s.height)));
+            s.px[static_cast<size_t>(y) * s.width + x] = d.At(static_cast<int>((2L * x + 1) * d.width / (2L * s.width)),
+                                                              static_cast<int>((2L * y + 1) * d.height / (2L * s.height)));
     return s;
 }
 
@@ -128,8 +129,8 @@ TEST_F(WindowDesktopTest, F12WritesWhatTheMonitorShowsAt4To3) {
     EXPECT_NE(x.WindowName(id).find("VIRO0001.PNG written"), std::string::npos) << x.WindowName(id);
     PngPicture control = ReadPng(dir.File("VIRO0001.PNG")), start = ReadPng(dir.File("start.png"));
     ASSERT_TRUE(control.ok && start.ok);
-    ASSERT_EQ(control.width, 640);
-    ASSERT_EQ(control.height, 480);
+    ASSERT_EQ(control.width, 1280);  // the text screen's 640 x 400 as displayed
+    ASSERT_EQ(control.height, 960);
     EXPECT_EQ(control.px, At4To3(start).px);
 
     ASSERT_TRUE(WaitForFile(dir.File("view.png"), 10000)) << ReadFileBytes(dir.File("err"));
@@ -137,8 +138,8 @@ TEST_F(WindowDesktopTest, F12WritesWhatTheMonitorShowsAt4To3) {
     ASSERT_TRUE(WaitForFile(dir.File("VIRO0002.PNG"), 5000));
     PngPicture viewing = ReadPng(dir.File("VIRO0002.PNG")), view = ReadPng(dir.File("view.png"));
     ASSERT_TRUE(viewing.ok && view.ok);
-    ASSERT_EQ(viewing.width, 320);
-    ASSERT_EQ(viewing.height, 240);
+    ASSERT_EQ(viewing.width, 1600);  // 320 x 200 five and six times
+    ASSERT_EQ(viewing.height, 1200);
     EXPECT_EQ(viewing.px, At4To3(view).px);
     EXPECT_FALSE(std::filesystem::exists(dir.File("VIRO0003.PNG")));
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/aspect.h"
 #include "platform/frontend/monitor.h"
 
 namespace {
@@ -90,9 +91,9 @@ bool WriteSnapshotPng(const char* path, bool card_monitor) {
     if (w <= 0 || h <= 0) return false;
     std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(h));
     RenderMonitor(px.data(), w, true);
-    // Every mode is at least 4:3 wide: its width stays, its lines stretch to 3/4 of it.
-    int to_h = w * 3 / 4 >= h ? w * 3 / 4 : h;
-    int to_w = to_h * 4 / 3;
+    // The same "as displayed" size as a PNG of the rendered picture.
+    int to_w, to_h;
+    PngDisplayedSize(w, h, &to_w, &to_h);
     return WritePng(path, Scale(px, w, h, to_w, to_h), to_w, to_h);
 }
 

@@ -8,6 +8,6 @@ bool WriteScreenPng(const char* path);
 bool WriteCardPng(const char* path);
 // RGB rendering of the text screen into a 640 x 400 x 3 buffer (shared with the window).
 void RenderTextScreen(unsigned char* rgb, bool cursor_on);
-// What a monitor shows "as displayed": the PC's monitor stretched to 4:3 with nearest
-// samples (its width kept, 3/4 of it in lines), or the card's monitor at 512 x 384.
+// What a monitor shows "as displayed": the PC's monitor at 4:3 with nearest samples, at the
+// size of a PNG of the rendered picture as displayed (PngDisplayedSize); the card's at 512 x 384.
 bool WriteSnapshotPng(const char* path, bool card_monitor);
