@@ -67,8 +67,12 @@ int OpenDecodedPicture(const DecodedFormat* format) {
     Source.last_row = 1;
     Source.data_start = 0;
 
+    // The work file is given its full length first, so the rows a damaged file never reaches
+    // read black.
     const int work = CreateWorkFile();
-    const int result = work < 0 ? -1 : format->decode(p.file, work, width, height);
+    const uint8_t zero[4] = {};
+    int result = work < 0 ? -1 : PutWorkSlots(work, width, height, width - 1, 0, zero, 1) ? 0 : -2;
+    if (result == 0) result = format->decode(p.file, work, width, height);
     DosClose(p.file);
     p.file = -1;
     if (result != 0) {

@@ -10,8 +10,8 @@ struct DecodedFormat {
     int signature_bytes;
     // The picture's width and height as shown (after any orientation): 0, or -1 when unreadable.
     int (*read_size)(int file, uint32_t* width, uint32_t* height);
-    // Decodes the whole file into the work file: 0 (rows that could not be decoded are left
-    // unwritten and read black), -1 when nothing could be decoded, -2 when the work file
+    // Decodes the whole file into the work file: 0 (rows a damaged file does not reach are
+    // left unwritten and read black), -1 when its buffers cannot be had, -2 when the work file
     // could not be written.
     int (*decode)(int file, int work, int width, int height);
 };

@@ -15,6 +15,7 @@ namespace {
 constexpr uint32_t MAX_SIDE = 32767;
 // Ancillary chunks (text, profiles) are read and dropped; none may ask for more than this.
 constexpr png_alloc_size_t MAX_CHUNK_BYTES = 1u << 20;
+constexpr unsigned INPUT_BYTES = 65536;
 
 // Everything the libpng calls share. It lives outside the functions that call setjmp, so
 // nothing a longjmp could leave indeterminate is read after one.
@@ -24,17 +25,10 @@ struct PngJob {
     int width, height;
     uint8_t* rgba;      // one row as libpng delivers it: 4 bytes a pixel
     uint8_t* slots;     // the same row as work-file slots
+    uint8_t* input;     // the file, piece by piece
     int passes;
     bool write_failed;
-    bool decoded_any;
 };
-
-void ReadBytes(png_structp png, png_bytep data, size_t length) {
-    auto* job = static_cast<PngJob*>(png_get_io_ptr(png));
-    // A short read is a truncated file: it ends the decoding, never pads it.
-    if (DosRead(job->file, data, static_cast<unsigned>(length)) != static_cast<int>(length))
-        png_error(png, "truncated");
-}
 
 void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void Ignore(png_structp, png_const_charp) {}
@@ -52,15 +46,6 @@ void RgbaToSlots(const uint8_t* rgba, uint8_t* slots, int n) {
     }
 }
 
-png_structp NewReader(PngJob* job, uint32_t max_side) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, Fail, Ignore);
-    if (!png) return nullptr;
-    png_set_user_limits(png, max_side, max_side);
-    png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
-    png_set_read_fn(png, job, ReadBytes);
-    return png;
-}
-
 // Every form becomes 8-bit RGBA: palettes and low depths expanded, tRNS made alpha, gray
 // spread to three samples, 16 bits cut to the high byte, an opaque alpha added where none is.
 void SetTransforms(png_structp png, png_infop info) {
@@ -75,72 +60,83 @@ void SetTransforms(png_structp png, png_infop info) {
     if (!(type & PNG_COLOR_MASK_ALPHA) && !trns) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
 }
 
+// The signature and the IHDR chunk, which PNG puts first.
+constexpr unsigned HEAD_BYTES = 8 + 8 + 13 + 4;
+
 // C-style: no object with a destructor is live here, so the longjmp of an error skips nothing.
-int ReadSizeSteps(PngJob* job, uint32_t* width, uint32_t* height) {
-    // Any size PNG allows is reported; the header check refuses what is too large to show.
-    png_structp png = NewReader(job, PNG_UINT_31_MAX);
+// Only the IHDR is read (its CRC and fields checked by libpng), so a file cut after it still
+// reports its size, as a Targa's header does.
+int ReadSizeSteps(PngJob* job, uint8_t* head, uint32_t* width, uint32_t* height) {
+    if (DosRead(job->file, head, HEAD_BYTES) != static_cast<int>(HEAD_BYTES)) return -1;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, Fail, Ignore);
     if (!png) return -1;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return -1;
     }
-    png_read_info(png, info);
+    // Any size PNG allows is reported; the header check refuses what is too large to show.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_progressive_read_fn(png, job, nullptr, nullptr, nullptr);
+    png_process_data(png, info, head, HEAD_BYTES);
     *width = png_get_image_width(png, info);
     *height = png_get_image_height(png, info);
     png_destroy_read_struct(&png, &info, nullptr);
-    return 0;
+    return *width && *height ? 0 : -1;
 }
 
-// The rows straight into the work file; an interlaced picture is built up there pass by pass
-// (each pass reads back the rows it adds to) and turned into slots at the end, so memory
-// stays at one row whatever the form.
+// Rows go straight into the work file. The reader is libpng's progressive one, fed the file
+// piece by piece, so a truncated file gives every row its data holds. An interlaced picture is
+// built up in the work file pass by pass (each pass reads back the rows it adds to) and turned
+// into slots at the end: memory stays at one row whatever the form.
+void InfoReady(png_structp png, png_infop info) {
+    auto* job = static_cast<PngJob*>(png_get_progressive_ptr(png));
+    if (png_get_image_width(png, info) != static_cast<uint32_t>(job->width) ||
+        png_get_image_height(png, info) != static_cast<uint32_t>(job->height))
+        png_error(png, "changed");
+    SetTransforms(png, info);
+    job->passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != 4u * static_cast<unsigned>(job->width)) png_error(png, "row");
+}
+
+void RowReady(png_structp png, png_bytep row, png_uint_32 y, int pass) {
+    auto* job = static_cast<PngJob*>(png_get_progressive_ptr(png));
+    const int w = job->width, h = job->height;
+    if (!row || y >= static_cast<png_uint_32>(h)) return;
+    const uint8_t* out = job->slots;
+    if (job->passes == 1) {
+        RgbaToSlots(row, job->slots, w);
+    } else {
+        // The first pass a row meets starts it from black, later ones from the work file.
+        if (pass > 0) GetWorkSlots(job->work, w, h, 0, static_cast<int>(y), job->rgba, w);
+        else std::memset(job->rgba, 0, 4u * static_cast<unsigned>(w));
+        png_progressive_combine_row(png, job->rgba, row);
+        out = job->rgba;
+    }
+    if (!PutWorkSlots(job->work, w, h, 0, static_cast<int>(y), out, w)) {
+        job->write_failed = true;
+        png_error(png, "write");
+    }
+}
+
+// C-style: no object with a destructor is live here, so the longjmp of an error skips nothing.
 int DecodeSteps(PngJob* job) {
-    png_structp png = NewReader(job, MAX_SIDE);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, job, Fail, Ignore);
     if (!png) return -1;
     png_infop info = png_create_info_struct(png);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return job->write_failed ? -2 : 0;
     }
-    png_read_info(png, info);
-    if (png_get_image_width(png, info) != static_cast<uint32_t>(job->width) ||
-        png_get_image_height(png, info) != static_cast<uint32_t>(job->height))
-        png_error(png, "changed");
-    SetTransforms(png, info);
-    const int passes = png_set_interlace_handling(png);
-    job->passes = passes;
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != 4u * static_cast<unsigned>(job->width)) png_error(png, "row");
-    job->decoded_any = true;
-
-    const int w = job->width, h = job->height;
-    if (passes == 1) {
-        for (int y = 0; y < h; ++y) {
-            png_read_row(png, job->rgba, nullptr);
-            RgbaToSlots(job->rgba, job->slots, w);
-            if (!PutWorkSlots(job->work, w, h, 0, y, job->slots, w)) {
-                job->write_failed = true;
-                png_error(png, "write");
-            }
-        }
-    } else {
-        for (int pass = 0; pass < passes; ++pass) {
-            const bool cols = PNG_PASS_COLS(static_cast<png_uint_32>(w), pass) != 0;
-            for (int y = 0; y < h; ++y) {
-                const bool mine = cols && PNG_ROW_IN_INTERLACE_PASS(y, pass);
-                // The first pass a row meets starts it from black, later ones from the file.
-                if (mine && pass > 0) GetWorkSlots(job->work, w, h, 0, y, job->rgba, w);
-                else if (mine) std::memset(job->rgba, 0, 4u * static_cast<unsigned>(w));
-                png_read_row(png, job->rgba, nullptr);
-                if (mine && !PutWorkSlots(job->work, w, h, 0, y, job->rgba, w)) {
-                    job->write_failed = true;
-                    png_error(png, "write");
-                }
-            }
-        }
+    png_set_user_limits(png, MAX_SIDE, MAX_SIDE);
+    png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
+    png_set_progressive_read_fn(png, job, InfoReady, RowReady, nullptr);
+    for (;;) {
+        const int got = DosRead(job->file, job->input, INPUT_BYTES);
+        if (got <= 0) break;  // the end of the file, whole or not
+        png_process_data(png, info, job->input, static_cast<size_t>(got));
     }
-    png_read_end(png, nullptr);
     png_destroy_read_struct(&png, &info, nullptr);
     return 0;
 }
@@ -148,21 +144,22 @@ int DecodeSteps(PngJob* job) {
 }  // namespace
 
 int ReadPngSize(int file, uint32_t* width, uint32_t* height) {
-    PngJob job = {file, -1, 0, 0, nullptr, nullptr, 1, false, false};
+    PngJob job = {file, -1, 0, 0, nullptr, nullptr, nullptr, 1, false};
+    uint8_t head[HEAD_BYTES];
     DosSeek(file, 0, SEEK_SET);
-    return ReadSizeSteps(&job, width, height);
+    return ReadSizeSteps(&job, head, width, height);
 }
 
 int DecodePng(int file, int work, int width, int height) {
-    PngJob job = {file, work, width, height, nullptr, nullptr, 1, false, false};
+    PngJob job = {file, work, width, height, nullptr, nullptr, nullptr, 1, false};
     const size_t row = 4u * static_cast<size_t>(width);
     job.rgba = static_cast<uint8_t*>(std::calloc(row, 1));
     job.slots = static_cast<uint8_t*>(std::calloc(row, 1));
+    job.input = static_cast<uint8_t*>(std::malloc(INPUT_BYTES));
     int result = -1;
-    if (job.rgba && job.slots) {
+    if (job.rgba && job.slots && job.input) {
         DosSeek(file, 0, SEEK_SET);
         result = DecodeSteps(&job);
-        if (result == 0 && !job.decoded_any) result = -1;
         // An interlaced picture was built up as RGBA: now it becomes slots, row by row (rows
         // a damaged file never reached read 0 and stay black).
         for (int y = 0; result == 0 && job.passes > 1 && y < height; ++y) {
@@ -173,5 +170,6 @@ int DecodePng(int file, int work, int width, int height) {
     }
     std::free(job.rgba);
     std::free(job.slots);
+    std::free(job.input);
     return result;
 }
