@@ -1,0 +1,284 @@
+// PNG and JPEG pictures through the real program: each writes the very file its 24-bit Targa
+// (the pixels Pillow decodes from it) writes, and damaged ones are refused or read short as
+// a damaged Targa is.
+#include <zlib.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "picture/jpeg_reader.h"
+#include "picture/picture_env.h"
+
+namespace {
+
+constexpr const char* PYTHON = "/usr/bin/python3";
+
+// The fixtures of every PNG form and the common JPEGs, made once: DIR/dec and DIR/tga.
+class DecodedPictures : public PictureTest {
+protected:
+    static void SetUpTestSuite() {
+        if (RunCommand(std::string(PYTHON) + " -c 'import PIL' 2>/dev/null") != 0) return;
+        fixtures_ = new TempDir;
+        const std::string script = std::string(VIRO_SOURCE_DIR) + "/tests/picture/make_decoded_fixtures.py";
+        if (RunCommand(std::string(PYTHON) + " '" + script + "' '" + fixtures_->path + "'") != 0) {
+            delete fixtures_;
+            fixtures_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete fixtures_;
+        fixtures_ = nullptr;
+    }
+    void SetUp() override {
+        PictureTest::SetUp();
+        if (RunCommand(std::string(PYTHON) + " -c 'import PIL' 2>/dev/null") != 0)
+            GTEST_SKIP() << "Python with Pillow (/usr/bin/python3) is not installed";
+        ASSERT_NE(fixtures_, nullptr) << "the fixture script failed";
+    }
+    static std::string Fixture(const std::string& sub, const std::string& name) {
+        return fixtures_->path + "/" + sub + "/" + name;
+    }
+    static std::vector<std::string> Decoded() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(fixtures_->path + "/dec"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static TempDir* fixtures_;
+};
+TempDir* DecodedPictures::fixtures_ = nullptr;
+
+std::string Stem(const std::string& name) { return name.substr(0, name.find('.')); }
+
+// Runs the program on a copy of picture in a directory of its own: every file it leaves
+// there besides the picture, by name with the picture's stem replaced by '*'.
+std::map<std::string, std::string> Outputs(const std::string& picture, const std::vector<std::string>& tokens,
+                                           ViroRun* run) {
+    TempDir dir;
+    const std::string name = std::filesystem::path(picture).filename().string();
+    std::filesystem::copy_file(picture, dir.File(name));
+    std::vector<std::string> args = {name};
+    args.insert(args.end(), tokens.begin(), tokens.end());
+    *run = RunViro(args, dir.path);
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+        std::string f = e.path().filename().string();
+        if (f == name) continue;
+        if (f.rfind(Stem(name), 0) == 0) f = "*" + f.substr(Stem(name).size());
+        files[f] = ReadFileBytes(e.path().string());
+    }
+    return files;
+}
+
+// A spread over the eleven modes, both patterns, diffusion, brightness, the colour options,
+// the view sizes and the three formats; the fixtures take them in turn.
+const std::vector<std::vector<std::string>> TOKEN_SETS = {
+    {"M1", "F1"},
+    {"M2", "p2", "F2"},
+    {"M3", "D0", "F3"},
+    {"M4", "D7", "Z2", "F2"},
+    {"M5", "B3", "F1"},
+    {"M6", "o1", "D4", "F3"},
+    {"M7", "o3", "F2"},
+    {"M8", "o2", "Z3", "F3"},
+    {"M9", "o4", "B-2", "F1"},
+    {"M10", "E2", "o4", "F2"},
+    {"M11", "p2", "Z2", "F1"},
+    {"M6", "o1", "Z3", "D10", "F2"},
+    {"M4", "p1", "D2", "B-4", "F3"},
+};
+
+TEST_F(DecodedPictures, EachWritesTheFilesItsTargaWrites) {
+    const std::vector<std::string> names = Decoded();
+    ASSERT_GE(names.size(), TOKEN_SETS.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::vector<std::string>& tokens = TOKEN_SETS[i % TOKEN_SETS.size()];
+        std::string label = names[i];
+        for (const std::string& t : tokens) label += " " + t;
+        ViroRun decoded_run, targa_run;
+        auto decoded = Outputs(Fixture("dec", names[i]), tokens, &decoded_run);
+        auto targa = Outputs(Fixture("tga", Stem(names[i]) + ".TGA"), tokens, &targa_run);
+        EXPECT_EQ(decoded_run.status, 0) << label << decoded_run.out;
+        EXPECT_EQ(targa_run.status, 0) << label << targa_run.out;
+        ASSERT_FALSE(targa.empty()) << label;
+        EXPECT_EQ(decoded.size(), targa.size()) << label;
+        for (const auto& [file, bytes] : targa) {
+            auto it = decoded.find(file);
+            ASSERT_NE(it, decoded.end()) << label << ": no " << file;
+            EXPECT_TRUE(it->second == bytes) << label << ": " << file << " differs";
+        }
+    }
+}
+
+// The pixels as the engine fetches them, row 0 at the bottom as in a Targa with that origin.
+std::vector<uint16_t> FetchAll() {
+    std::vector<uint16_t> px;
+    for (int y = 0; y <= ThePicture.max_y; ++y)
+        for (int x = 0; x <= ThePicture.max_x; ++x) px.push_back(FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+    return px;
+}
+
+std::string PngChunk(const char* kind, const std::string& data) {
+    std::string body = std::string(kind, 4) + data;
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return be32(static_cast<uint32_t>(data.size())) + body + be32(crc);
+}
+
+std::string PngHeaderOnly(uint32_t w, uint32_t h) {
+    std::string ihdr = {char(w >> 24), char(w >> 16), char(w >> 8), char(w),
+                        char(h >> 24), char(h >> 16), char(h >> 8), char(h), 8, 2, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr);
+}
+
+// A damaged file is refused as a damaged Targa is; a truncated one opens, the rows it holds
+// as the whole file gives them and the rows it lost black (the top rows come first in PNG and
+// JPEG, so the rows lost are the bottom ones, the first the engine reads).
+TEST_F(DecodedPictures, DamagedFilesAreRefusedAndTruncatedOnesReadShort) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int open;  // OpenPicture's result
+    };
+    const std::string png = ReadFileBytes(Fixture("dec", "RGB8.PNG"));
+    const std::string ipng = ReadFileBytes(Fixture("dec", "RGBA8I.PNG"));
+    const std::string jpg = ReadFileBytes(Fixture("dec", "JBASE.JPG"));
+    const std::string prog = ReadFileBytes(Fixture("dec", "JPROG.JPG"));
+    std::string bad_crc = png;
+    bad_crc[29] = static_cast<char>(bad_crc[29] ^ 1);  // the IHDR's CRC
+    std::string bad_zlib = png;
+    for (size_t i = 60; i < bad_zlib.size() - 40; i += 7) bad_zlib[i] = static_cast<char>(bad_zlib[i] ^ 0x5A);
+    std::string bad_scan = jpg;
+    for (size_t i = jpg.size() / 2; i < jpg.size() - 2; i += 5) bad_scan[i] = static_cast<char>(0xFF);
+    const std::vector<Case> cases = {
+        {"sig.png", png.substr(0, 8), -1},
+        {"ihdr.png", png.substr(0, 20), -1},
+        {"crc.png", bad_crc, -1},
+        {"wide.png", PngHeaderOnly(40000, 10), -2},     // as a Targa 40000 wide
+        {"tall.png", PngHeaderOnly(10, 1u << 30), -2},  // beyond any Targa
+        {"empty.png", PngHeaderOnly(10, 10), 0},        // no pixel data at all: all black
+        {"half.png", png.substr(0, png.size() / 2), 0},
+        {"ihalf.png", ipng.substr(0, ipng.size() / 2), 0},
+        {"zlib.png", bad_zlib, 0},
+        {"soi.jpg", jpg.substr(0, 3), -1},
+        {"head.jpg", jpg.substr(0, 200), -1},
+        {"half.jpg", jpg.substr(0, jpg.size() * 3 / 5), 0},
+        {"scan.jpg", bad_scan, 0},
+        {"half_prog.jpg", prog.substr(0, prog.size() / 2), 0},
+        {"garbage.jpg", std::string("\xFF\xD8\xFF\xE0garbage garbage garbage", 27), -1},
+    };
+    // The refused Targa to match: a header the reader refuses outright.
+    TargaLayout refused;
+    refused.image_type = 7;
+    Write("refused.tga", refused, GradientImage(4, 4));
+    ViroRun targa_run;
+    Outputs(dir_.File("refused.tga"), {"M6"}, &targa_run);
+
+    for (const Case& c : cases) {
+        WriteBytes(c.name, c.bytes);
+        EXPECT_EQ(OpenPicture(c.name.c_str()), c.open) << c.name;
+        if (c.open == 0) {
+            FetchAll();  // every pixel fetches, forwards and back
+            FetchPixel(0, 0);
+            // The batch run renders it and writes its file.
+            ViroRun run;
+            auto files = Outputs(dir_.File(c.name), {"M6", "F2"}, &run);
+            EXPECT_EQ(run.status, 0) << c.name << run.out;
+            EXPECT_EQ(files.size(), 1u) << c.name;
+        } else {
+            ViroRun run;
+            auto files = Outputs(dir_.File(c.name), {"M6"}, &run);
+            EXPECT_EQ(run.status, targa_run.status) << c.name;
+            EXPECT_EQ(run.out, targa_run.out) << c.name;
+            EXPECT_TRUE(files.empty()) << c.name;
+        }
+        ClosePicture();
+        EXPECT_FALSE(Exists("viro.bak")) << c.name;
+    }
+
+    // The rows a truncated file holds are the whole file's; the lost ones read black.
+    for (const auto& [name, whole] : {std::pair{"half.png", "RGB8.PNG"}, std::pair{"half.jpg", "JBASE.JPG"}}) {
+        std::filesystem::copy_file(Fixture("dec", whole), dir_.File(whole));
+        ASSERT_EQ(OpenPicture(whole), 0);
+        const std::vector<uint16_t> full = FetchAll();
+        ClosePicture();
+        ASSERT_EQ(OpenPicture(name), 0);
+        const std::vector<uint16_t> part = FetchAll();
+        ClosePicture();
+        ASSERT_EQ(part.size(), full.size());
+        const size_t w = static_cast<size_t>(ThePicture.max_x) + 1, rows = part.size() / w;
+        EXPECT_TRUE(std::equal(part.end() - static_cast<long>(w), part.end(), full.end() - static_cast<long>(w))) << name;
+        EXPECT_TRUE(std::all_of(part.begin(), part.begin() + static_cast<long>(w), [](uint16_t v) { return v == 0; }))
+            << name;
+        EXPECT_GT(rows, 2u);
+    }
+}
+
+// The card's loader takes a PNG or JPEG that fits the frame no more than it takes a 24-bit
+// Targa: with the C token both end the same way. A larger one goes through the file reader
+// and writes what its Targa writes.
+TEST_F(DecodedPictures, TheCardTakesThemAsItTakesTheirTargas) {
+    for (const char* name : {"RGB8.PNG", "JBASE.JPG", "BIG.PNG", "JBIG6.JPG"}) {
+        ViroRun decoded_run, targa_run;
+        auto decoded = Outputs(Fixture("dec", name), {"C", "M6", "F2"}, &decoded_run);
+        auto targa = Outputs(Fixture("tga", Stem(name) + ".TGA"), {"C", "M6", "F2"}, &targa_run);
+        EXPECT_EQ(decoded_run.status, targa_run.status) << name;
+        EXPECT_EQ(decoded_run.out, targa_run.out) << name;
+        EXPECT_TRUE(decoded == targa) << name;
+    }
+    EXPECT_EQ(LoadBoardFile(Fixture("dec", "RGB8.PNG").c_str()), -2);
+    EXPECT_EQ(LoadBoardFile(Fixture("dec", "JBASE.JPG").c_str()), -2);
+}
+
+TEST(ExifOrientation, ReadsIfdZeroBoundedInBothByteOrders) {
+    auto block = [](bool big, uint16_t type, uint32_t value, uint32_t ifd = 8, uint16_t entries = 1) {
+        std::string b = "Exif";
+        b += std::string(2, '\0');
+        auto put16 = [&](uint16_t v) { b += big ? std::string{char(v >> 8), char(v)} : std::string{char(v), char(v >> 8)}; };
+        auto put32 = [&](uint32_t v) {
+            if (big) b += std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            else b += std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        };
+        b += big ? "MM" : "II";
+        put16(42);
+        put32(ifd);
+        put16(entries);
+        put16(0x010F);  // another tag first
+        put16(2);
+        put32(4);
+        put32(0);
+        put16(0x0112);
+        put16(type);
+        put32(1);
+        if (type == 3) {
+            put16(static_cast<uint16_t>(value));
+            put16(0);
+        } else {
+            put32(value);
+        }
+        return b;
+    };
+    struct Case {
+        std::string block;
+        int orientation;
+    } cases[] = {
+        {block(false, 3, 6, 8, 2), 6},
+        {block(true, 3, 8, 8, 2), 8},
+        {block(true, 4, 3, 8, 2), 3},
+        {block(false, 3, 9, 8, 2), 1},          // out of range
+        {block(false, 3, 0, 8, 2), 1},
+        {block(false, 5, 6, 8, 2), 1},          // not a number type
+        {block(false, 3, 6, 8, 1), 1},          // the entry lies beyond the count
+        {block(false, 3, 6, 8, 3), 6},          // a count past the block stops at its end
+        {block(false, 3, 6, 0xFFFFFFF0u, 2), 1},  // IFD offset past the block
+        {block(false, 3, 6, 8, 60000).substr(0, 20), 1},
+        {"Exif", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExifOrientation(reinterpret_cast<const uint8_t*>(c.block.data()), static_cast<unsigned>(c.block.size())),
+                  c.orientation)
+            << testing::PrintToString(c.block);
+}
+
+}  // namespace
