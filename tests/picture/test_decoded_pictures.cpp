@@ -8,6 +8,7 @@
 
 #include "picture/jpeg_reader.h"
 #include "picture/picture_env.h"
+#include "ui/test_control_screen_dump.h"
 
 namespace {
 
@@ -229,6 +230,71 @@ TEST_F(DecodedPictures, TheCardTakesThemAsItTakesTheirTargas) {
     }
     EXPECT_EQ(LoadBoardFile(Fixture("dec", "RGB8.PNG").c_str()), -2);
     EXPECT_EQ(LoadBoardFile(Fixture("dec", "JBASE.JPG").c_str()), -2);
+}
+
+// On the control screen: the browser lists them after the period's types; picking the PNG and
+// pressing GO saves what picking its Targa saves. An oversize JPEG asks the preview question,
+// and the card's monitor shows the preview its Targa shows.
+TEST_F(DecodedPictures, BrowserGoAndPreview) {
+    TempDir dir;
+    ASSERT_TRUE(WriteTarga(dir.File("A.PIX"), TargaLayout{}, GradientImage(64, 48)));
+    std::filesystem::copy_file(Fixture("tga", "RGBA8I.TGA"), dir.File("B.TGA"));
+    std::filesystem::copy_file(Fixture("dec", "RGBA8I.PNG"), dir.File("C.PNG"));
+    std::filesystem::copy_file(Fixture("dec", "JBASE.JPG"), dir.File("D.JPG"));
+    std::filesystem::copy_file(Fixture("dec", "JGRAY.JPG"), dir.File("E.JPEG"));
+    // PCX in the format box; the PNG, GO, save; the Targa, GO, save.
+    ViroRun run = RunControlScreen(dir, "dump:start click:13,30 click:10,8 click:22,70 S click:9,8 click:22,70 S", true);
+    EXPECT_EQ(run.status, 3) << run.err;
+    ScreenDump start = ReadDump(dir.path, "start");
+    ASSERT_TRUE(start.ok);
+    const char* rows[] = {"A.PIX         ", "B.TGA         ", "C.PNG         ", "D.JPG         ", "E.JPEG        ",
+                          "              "};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(start.Text(8 + i, 6, 14), rows[i]) << i;
+    const std::string png_out = ReadFileBytes(dir.File("C.pcx")), tga_out = ReadFileBytes(dir.File("B.pcx"));
+    EXPECT_GT(png_out.size(), 128u);
+    EXPECT_TRUE(png_out == tga_out);
+
+    std::string previews[2];
+    for (int k = 0; k < 2; ++k) {
+        TempDir card;
+        const std::string name = k == 0 ? "BIG.JPG" : "BIG.TGA";
+        std::filesystem::copy_file(k == 0 ? Fixture("dec", "JBIG6.JPG") : Fixture("tga", "JBIG6.TGA"), card.File(name));
+        ViroRun r = RunViro({}, card.path,
+                            {{"VIRO_KEYS", "click:19,8 type:" + name + " <Enter> dumpdelay:question y dump:preview"},
+                             {"VIRO_MOUSE", "1"}, {"VIRO_DUMP", card.path}});
+        EXPECT_EQ(r.status, 3) << r.err;
+        ScreenDump q = ReadDump(card.path, "question");
+        ASSERT_TRUE(q.ok) << name;
+        EXPECT_EQ(q.Text(11, 9, 60), "File too big to display directly - Use Preview Mode (Y/N/Q):") << name;
+        previews[k] = ReadFileBytes(card.File("preview.card.png"));
+    }
+    EXPECT_GT(previews[0].size(), 1000u);
+    EXPECT_TRUE(previews[0] == previews[1]);
+}
+
+// The bundled PNG reads as ImageMagick decodes it, its top row last as in a bottom-up Targa;
+// the bundled JPEG opens at its size.
+TEST_F(PictureTest, TheBundledPngAndJpegOpen) {
+    if (RunCommand("test -x /usr/bin/convert") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string png = std::string(VIRO_SAMPLES) + "/HILLS.PNG";
+    std::string ppm;
+    ASSERT_EQ(RunCommand("/usr/bin/convert '" + png + "' -depth 8 ppm:-", &ppm), 0);
+    int w = 0, h = 0, maxval = 0, used = 0;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &used), 3);
+    ASSERT_EQ(OpenPicture(png.c_str()), 0);
+    ASSERT_EQ(ThePicture.max_x + 1, w);
+    ASSERT_EQ(ThePicture.max_y + 1, h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* c = reinterpret_cast<const uint8_t*>(ppm.data()) + used + 1 + 3 * (static_cast<size_t>(h - 1 - y) * w + x);
+            wrong += FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) != Rgb15Of(c[0], c[1], c[2]);
+        }
+    EXPECT_EQ(wrong, 0);
+    ClosePicture();
+    ASSERT_EQ(OpenPicture((std::string(VIRO_SAMPLES) + "/SKY.JPG").c_str()), 0);
+    EXPECT_EQ(ThePicture.max_x, 639);
+    EXPECT_EQ(ThePicture.max_y, 479);
 }
 
 TEST(ExifOrientation, ReadsIfdZeroBoundedInBothByteOrders) {
