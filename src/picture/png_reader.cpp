@@ -26,6 +26,7 @@ struct PngJob {
     uint8_t* rgba;      // one row as libpng delivers it: 4 bytes a pixel
     uint8_t* slots;     // the same row as work-file slots
     uint8_t* input;     // the file, piece by piece
+    uint8_t* touched;   // interlaced: the rows some pass has reached
     int passes;
     bool write_failed;
 };
@@ -113,6 +114,7 @@ void RowReady(png_structp png, png_bytep row, png_uint_32 y, int pass) {
         else std::memset(job->rgba, 0, 4u * static_cast<unsigned>(w));
         png_progressive_combine_row(png, job->rgba, row);
         out = job->rgba;
+        job->touched[y] = 1;
     }
     if (!PutWorkSlots(job->work, w, h, 0, static_cast<int>(y), out, w)) {
         job->write_failed = true;
@@ -144,25 +146,28 @@ int DecodeSteps(PngJob* job) {
 }  // namespace
 
 int ReadPngSize(int file, uint32_t* width, uint32_t* height) {
-    PngJob job = {file, -1, 0, 0, nullptr, nullptr, nullptr, 1, false};
+    PngJob job = {file, -1, 0, 0, nullptr, nullptr, nullptr, nullptr, 1, false};
     uint8_t head[HEAD_BYTES];
     DosSeek(file, 0, SEEK_SET);
     return ReadSizeSteps(&job, head, width, height);
 }
 
 int DecodePng(int file, int work, int width, int height) {
-    PngJob job = {file, work, width, height, nullptr, nullptr, nullptr, 1, false};
+    PngJob job = {file, work, width, height, nullptr, nullptr, nullptr, nullptr, 1, false};
     const size_t row = 4u * static_cast<size_t>(width);
     job.rgba = static_cast<uint8_t*>(std::calloc(row, 1));
     job.slots = static_cast<uint8_t*>(std::calloc(row, 1));
     job.input = static_cast<uint8_t*>(std::malloc(INPUT_BYTES));
+    job.touched = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(height), 1));
     int result = -1;
-    if (job.rgba && job.slots && job.input) {
+    if (job.rgba && job.slots && job.input && job.touched) {
         DosSeek(file, 0, SEEK_SET);
         result = DecodeSteps(&job);
-        // An interlaced picture was built up as RGBA: now it becomes slots, row by row (rows
-        // a damaged file never reached read 0 and stay black).
+        // An interlaced picture was built up as RGBA: now it becomes slots, row by row. Rows a
+        // damaged file never reached read 0 and stay black without being written: a small file
+        // claiming a huge picture costs no more than its data.
         for (int y = 0; result == 0 && job.passes > 1 && y < height; ++y) {
+            if (!job.touched[y]) continue;
             GetWorkSlots(work, width, height, 0, y, job.rgba, width);
             RgbaToSlots(job.rgba, job.slots, width);
             if (!PutWorkSlots(work, width, height, 0, y, job.slots, width)) result = -2;
@@ -171,5 +176,6 @@ int DecodePng(int file, int work, int width, int height) {
     std::free(job.rgba);
     std::free(job.slots);
     std::free(job.input);
+    std::free(job.touched);
     return result;
 }

@@ -1,7 +1,10 @@
 // PNG and JPEG pictures through the real program: each writes the very file its 24-bit Targa
 // (the pixels Pillow decodes from it) writes, and damaged ones are refused or read short as
 // a damaged Targa is.
+#include <sys/resource.h>
 #include <zlib.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <filesystem>
@@ -213,6 +216,27 @@ TEST_F(DecodedPictures, DamagedFilesAreRefusedAndTruncatedOnesReadShort) {
         EXPECT_TRUE(std::all_of(part.begin(), part.begin() + static_cast<long>(w), [](uint16_t v) { return v == 0; }))
             << name;
         EXPECT_GT(rows, 2u);
+    }
+}
+
+// A work file that does not fit on the disk (a file size limit stands in for it): the picture is
+// refused and no work file is left behind.
+TEST_F(DecodedPictures, AWorkFileThatDoesNotFitRefusesThePicture) {
+    for (const char* name : {"BIG.PNG", "JBIG6.JPG", "RGBA8I.PNG"}) {
+        TempDir dir;
+        std::filesystem::copy_file(Fixture("dec", name), dir.File(name));
+        struct rlimit old_limit;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        struct rlimit small = old_limit;
+        small.rlim_cur = 8 * 1024;  // every work file here needs more
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ViroRun r = RunViro({name, "M6", "F2"}, dir.path);
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_NE(r.out.find("Can't locate and open picture.......quitting"), std::string::npos) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("viro.bak"))) << name;
     }
 }
 
