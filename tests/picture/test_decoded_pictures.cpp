@@ -321,6 +321,36 @@ TEST_F(PictureTest, TheBundledPngAndJpegOpen) {
     EXPECT_EQ(ThePicture.max_y, 479);
 }
 
+// With the card: an oversize JPEG previewed, cropped on the card's monitor and rendered saves
+// what its Targa saves; the spot meter's markers on the monitor are its Targa's too.
+TEST_F(DecodedPictures, CropAndSpotMeterOnAPreview) {
+    const std::string open = "click:13,30 click:8,8 dumpdelay:q y ";
+    const std::string crop = "click:22,53 <Ins> <Right> <Right> <Right> <Right> <Up> <Up> <Up> <Up> <Ins> ";
+    const std::string spot = "click:20,66 <Ins> <Right> <Right> <Right> <Up> <Up> <Up> <Ins> ";
+    std::string saved[2], marked[2];
+    for (int k = 0; k < 2; ++k) {
+        TempDir dir, card;
+        const std::string name = k == 0 ? "BIG.JPG" : "BIG.TGA";
+        const std::string from = k == 0 ? Fixture("dec", "JBIG6.JPG") : Fixture("tga", "JBIG6.TGA");
+        std::filesystem::copy_file(from, dir.File(name));
+        std::filesystem::copy_file(from, card.File(name));
+        ViroRun r = RunViro({}, dir.path,
+                            {{"VIRO_KEYS", open + crop + "dump:cropped click:22,70 dumpdelay:shown S dump:back"},
+                             {"VIRO_MOUSE", "1"}, {"VIRO_DUMP", dir.path}});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(ReadDump(dir.path, "cropped").Text(22, 50, 8), "CROP ON ") << name;
+        saved[k] = ReadFileBytes(dir.File("BIG.pcx"));
+        r = RunViro({}, card.path, {{"VIRO_KEYS", open + spot + crop + "dump:marked"}, {"VIRO_MOUSE", "1"}, {"VIRO_DUMP", card.path}});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(ReadDump(card.path, "marked").Text(20, 64, 14), "SPOT METER ON ") << name;
+        marked[k] = ReadFileBytes(card.File("marked.card.png"));
+    }
+    EXPECT_GT(saved[0].size(), 128u);
+    EXPECT_TRUE(saved[0] == saved[1]);
+    EXPECT_GT(marked[0].size(), 1000u);
+    EXPECT_TRUE(marked[0] == marked[1]);
+}
+
 TEST(ExifOrientation, ReadsIfdZeroBoundedInBothByteOrders) {
     auto block = [](bool big, uint16_t type, uint32_t value, uint32_t ifd = 8, uint16_t entries = 1) {
         std::string b = "Exif";
