@@ -181,8 +181,12 @@ bool TurnStrip(JpegJob* job, int first, int n) {
 
 int DecodeSteps(JpegJob* job) {
     if (setjmp(job->jump)) {
+        // A picture whose coefficients do not fit the bound is refused, not shown black.
+        const int code = job->err.msg_code;
         jpeg_destroy_decompress(&job->cinfo);
-        return job->write_failed ? -2 : job->decoded_any ? 0 : -1;
+        if (job->write_failed) return -2;
+        if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE) return -1;
+        return job->decoded_any ? 0 : -1;
     }
     const int expect_w = job->width, expect_h = job->height;
     StartReading(job);
