@@ -39,5 +39,5 @@ for p in BASE.JPG TURN6.JPG PROG.JPG PLAIN.PNG INTER.PNG; do
     "$TIME" -v "$VIRO" "$p" M6 F2 </dev/null >/dev/null 2>"$WORK/time.txt" || true
     end=$(date +%s.%N)
     kib=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$WORK/time.txt")
-    printf '%-10s peak %6.1f MiB  %5.2f s\n' "$p" "$(echo "$kib / 1024" | bc -l)" "$(echo "$end - $start" | bc -l)"
+    awk -v p="$p" -v k="$kib" -v s="$start" -v e="$end" 'BEGIN { printf "%-10s peak %6.1f MiB  %5.2f s\n", p, k / 1024, e - s }' 
 done
