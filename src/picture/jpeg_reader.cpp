@@ -195,7 +195,10 @@ int DecodeSteps(JpegJob* job) {
         job->height > static_cast<int>(MAX_SIDE))
         ERREXIT(&job->cinfo, JERR_IMAGE_TOO_BIG);
     jpeg_decompress_struct& c = job->cinfo;
-    c.out_color_space = (c.jpeg_color_space == JCS_CMYK || c.jpeg_color_space == JCS_YCCK) ? JCS_CMYK : JCS_EXT_BGRX;
+    const J_COLOR_SPACE space = c.jpeg_color_space;
+    if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB && space != JCS_CMYK && space != JCS_YCCK)
+        ERREXIT(&c, JERR_CONVERSION_NOTIMPL);  // no colours to show: refused
+    c.out_color_space = (space == JCS_CMYK || space == JCS_YCCK) ? JCS_CMYK : JCS_EXT_BGRX;
     job->decoded_any = true;  // from here on a failure leaves a short picture, not a refusal
     jpeg_start_decompress(&c);
     if (c.output_components != 4) ERREXIT(&c, JERR_CONVERSION_NOTIMPL);

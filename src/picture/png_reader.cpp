@@ -13,8 +13,8 @@ namespace {
 
 // The largest side the engine's signed 16-bit coordinates can address.
 constexpr uint32_t MAX_SIDE = 32767;
-// Ancillary chunks (text, profiles) are read and dropped; none may ask for more than this.
-constexpr png_alloc_size_t MAX_CHUNK_BYTES = 1u << 20;
+// No chunk libpng keeps in memory may ask for more than this (libpng's own default).
+constexpr png_alloc_size_t MAX_CHUNK_BYTES = 8000000;
 constexpr unsigned INPUT_BYTES = 65536;
 
 // Everything the libpng calls share. It lives outside the functions that call setjmp, so
@@ -133,6 +133,10 @@ int DecodeSteps(PngJob* job) {
     }
     png_set_user_limits(png, MAX_SIDE, MAX_SIDE);
     png_set_chunk_malloc_max(png, MAX_CHUNK_BYTES);
+    // Text, profiles and the like change no pixel: skipped unread, so none can fail the picture.
+    static const png_byte SKIPPED[] = {'i', 'C', 'C', 'P', 0, 'i', 'T', 'X', 't', 0, 't', 'E', 'X', 't', 0,
+                                       'z', 'T', 'X', 't', 0, 'e', 'X', 'I', 'f', 0, 's', 'P', 'L', 'T', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, SKIPPED, static_cast<int>(sizeof SKIPPED / 5));
     png_set_progressive_read_fn(png, job, InfoReady, RowReady, nullptr);
     for (;;) {
         const int got = DosRead(job->file, job->input, INPUT_BYTES);

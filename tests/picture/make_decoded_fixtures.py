@@ -26,7 +26,7 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
 
 
-def raw_png(w, h, depth, ctype, rows, plte=None, trns=None, interlace=0):
+def raw_png(w, h, depth, ctype, rows, plte=None, trns=None, interlace=0, extra=b""):
     """A PNG written sample by sample: rows are lists of sample values."""
     def pack(row):
         if depth == 16:
@@ -65,7 +65,7 @@ def raw_png(w, h, depth, ctype, rows, plte=None, trns=None, interlace=0):
         out += chunk(b"PLTE", bytes(plte))
     if trns is not None:
         out += chunk(b"tRNS", trns)
-    return out + chunk(b"IDAT", zlib.compress(bytes(data))) + chunk(b"IEND", b"")
+    return out + extra + chunk(b"IDAT", zlib.compress(bytes(data))) + chunk(b"IEND", b"")
 
 
 def png_forms():
@@ -101,6 +101,11 @@ def png_forms():
         forms.append((f"rgba{depth}i", raw_png(W, H, depth, 6, rgba, interlace=1)))
         if depth == 8:
             forms.append(("rgb8t", raw_png(W, H, 8, 2, rgb, trns=struct.pack(">HHH", *rgb[3][6:9]))))
+            # Chunks that change no pixel, large ones among them.
+            extra = (chunk(b"zTXt", b"Comment\0\0" + zlib.compress(b"x" * 900000)) +
+                     chunk(b"iTXt", b"XML\0\0\0\0\0" + b"y" * 200000) + chunk(b"tEXt", b"Title\0VIRO") +
+                     chunk(b"iCCP", b"icc\0\0" + zlib.compress(b"z" * 5000)) + chunk(b"gAMA", struct.pack(">I", 45455)))
+            forms.append(("rgb8x", raw_png(W, H, 8, 2, rgb, extra=extra)))
     big = picture(300, 230)
     b = io.BytesIO()
     big.save(b, "PNG")
