@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/settings.h"
 #include "picture/jpeg_reader.h"
 #include "picture/pixel_fetch.h"
 #include "picture/png_reader.h"
