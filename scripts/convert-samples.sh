@@ -7,7 +7,7 @@ mkdir -p samples/out
 cd samples/out
 shopt -s nullglob nocaseglob
 count=0
-for pic in ../*.tga ../*.icb ../*.pix ../*.win ../*.bpx ../*.vst; do
+for pic in ../*.tga ../*.icb ../*.pix ../*.win ../*.bpx ../*.vst ../*.png ../*.jpg ../*.jpeg; do
     base=$(basename "$pic")
     # One output per picture: SUNSET.PIX becomes SUNSET_PIX.GIF and SUNSET_PIX.pcx.
     name="${base%.*}_${base##*.}.${base##*.}"

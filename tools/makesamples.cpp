@@ -1,5 +1,6 @@
 // Makes the bundled sample pictures: procedural scenes (a photograph-like landscape, a colour
-// wheel, a sunset sky, fine detail, text-like edges) in every Targa form the reader takes.
+// wheel, a sunset sky, fine detail, text-like edges) in every Targa form the reader takes,
+// and a PNG and a JPEG written through libpng and libjpeg.
 //
 //   makesamples [DIRECTORY]     (default: samples)
 //
@@ -12,6 +13,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <png.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -499,6 +503,69 @@ bool Save(const std::string& dir, const char* name, const Image& im, const Form&
     return ok;
 }
 
+// --- PNG and JPEG output ---------------------------------------------------------------------
+
+std::vector<uint8_t> Rgb8TopFirst(const Image& im) {
+    std::vector<uint8_t> rgb8;
+    rgb8.reserve(im.rgb.size());
+    for (float v : im.rgb) rgb8.push_back(To8(v));
+    return rgb8;
+}
+
+bool Report(const std::string& path, const char* name, const Image& im, const char* form, bool ok) {
+    if (!ok) {
+        std::fprintf(stderr, "makesamples: cannot write %s\n", path.c_str());
+        return false;
+    }
+    FILE* f = std::fopen(path.c_str(), "rb");
+    long size = -1;
+    if (f && std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    if (f) std::fclose(f);
+    std::printf("%-14s %4d x %-4d %-22s %8ld bytes\n", name, im.width, im.height, form, size);
+    return true;
+}
+
+bool SavePng(const std::string& dir, const char* name, const Image& im) {
+    const std::string path = dir + "/" + name;
+    std::vector<uint8_t> rgb8 = Rgb8TopFirst(im);
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(im.width);
+    image.height = static_cast<png_uint_32>(im.height);
+    image.format = PNG_FORMAT_RGB;
+    const bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb8.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    return Report(path, name, im, "PNG, 8-bit RGB", ok);
+}
+
+bool SaveJpeg(const std::string& dir, const char* name, const Image& im, int quality) {
+    const std::string path = dir + "/" + name;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return Report(path, name, im, "", false);
+    std::vector<uint8_t> rgb8 = Rgb8TopFirst(im);
+    jpeg_compress_struct c;
+    jpeg_error_mgr err;
+    c.err = jpeg_std_error(&err);  // the library's own exit on error: this is a tool
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, out);
+    c.image_width = static_cast<JDIMENSION>(im.width);
+    c.image_height = static_cast<JDIMENSION>(im.height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = &rgb8[static_cast<size_t>(c.next_scanline) * im.width * 3];
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    const bool ok = std::fclose(out) == 0;
+    return Report(path, name, im, "JPEG, baseline 4:2:0", ok);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -533,5 +600,8 @@ int main(int argc, char** argv) {
     };
     bool ok = true;
     for (const Sample& s : samples) ok = Save(dir, s.name, s.image, s.form) && ok;
+    // Today's pictures: a PNG and a JPEG, which the reader decodes as 24-bit true colour.
+    ok = SavePng(dir, "HILLS.PNG", Landscape(320, 240, 17)) && ok;
+    ok = SaveJpeg(dir, "SKY.JPG", Sunset(640, 480, 5), 90) && ok;
     return ok ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "picture/picture_formats.h"
 #include "picture/targa.h"
 #include "platform/card_hw.h"
 #include "platform/dos.h"
@@ -265,6 +266,11 @@ int LoadBoardFile(const char* name) {
     int file = DosOpen((dotless ? path + ".icb" : path).c_str(), DOS_READ);
     if (file < 0) file = DosOpen((dotless ? path + ".vda" : path).c_str(), DOS_READ);
     if (file < 0) return -1;
+    // A PNG or JPEG is a 24-bit true-colour picture, which the card takes no more than such a Targa.
+    if (SniffPicture(file)) {
+        DosClose(file);
+        return -2;
+    }
 
     TargaHeader h;
     DosSeek(file, 0, SEEK_SET);

@@ -5,6 +5,7 @@
 
 #include "output/output_guard.h"
 #include "picture/board.h"
+#include "picture/picture_formats.h"
 #include "picture/pixel_fetch.h"
 #include "picture/preview.h"
 #include "picture/rle.h"
@@ -63,6 +64,8 @@ int ReadTargaHeader(const char* path, int* handle, TargaHeader* header) {
     *handle = DosOpen(path, DOS_READ);
     if (*handle < 0) return -1;
     PictureOpen = ON;
+    // PNG and JPEG files read as the 24-bit Targa they decode to.
+    if (const DecodedFormat* format = SniffPicture(*handle)) return ReadDecodedHeader(format, *handle, header);
     std::memset(header, 0, sizeof *header);
     ReadField8(*handle, &header->id_length);
     ReadField8(*handle, &header->color_map_type);
@@ -144,6 +147,7 @@ int OpenTargaReader() {
         CloseHandle(&p.file);
         return -2;
     }
+    if (const DecodedFormat* format = SniffPicture(p.file)) return OpenDecodedPicture(format);
 
     p.bytes_per_pixel = static_cast<int16_t>((h.pixel_depth + 7) / 8);
     p.map_entry_bytes = static_cast<int16_t>((h.color_map_entry_bits + 7) / 8);

@@ -31,8 +31,9 @@ constexpr int EDIT_FG = 0, EDIT_BG = 7;
 constexpr int ERROR_FG = 15, ERROR_BG = 4;
 constexpr const char* BLANK_NAME_BOX = "              ";  // 14 cells
 
-// The list patterns after the board's own, in list order.
-constexpr const char* LIST_PATTERNS[] = {"*.PIX", "*.WIN", "*.BPX", "*.VST"};
+// The list patterns after the board's own, in list order: the period's picture types, then
+// the Targa, PNG and JPEG pictures of today.
+constexpr const char* LIST_PATTERNS[] = {"*.PIX", "*.WIN", "*.BPX", "*.VST", "*.TGA", "*.PNG", "*.JPG", "*.JPEG"};
 
 // DOS names compare without regard to case.
 bool SameName(const char* a, const char* b) {

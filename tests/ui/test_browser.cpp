@@ -143,13 +143,17 @@ TEST_F(BrowserTest, EditFieldEndingKeysAndDrawing) {
     EXPECT_EQ(Video.cursor_col, 11);
 }
 
-TEST_F(BrowserTest, FillListsFivePatternsInOrderAndAtMostOneHundred) {
-    for (const char* n : {"v1.vst", "b1.bpx", "w1.WIN", "p2.pix", "P1.PIX", "i1.icb", "t1.tga", "x.txt"})
+// The period's five patterns, then Targa, PNG and JPEG pictures.
+TEST_F(BrowserTest, FillListsThePatternsInOrderAndAtMostOneHundred) {
+    for (const char* n : {"e1.jpeg", "j1.JPG", "n1.png", "v1.vst", "b1.bpx", "w1.WIN", "p2.pix", "P1.PIX", "i1.icb",
+                          "t1.tga", "x.txt", "n2.pngx"})
         Touch(dir_.File(n));
     std::filesystem::create_directory(dir_.File("dir.pix"));
+    std::filesystem::create_directory(dir_.File("dir.png"));
     std::strcpy(PictureList.current_name, "W1.WIN");
     FillPictureList();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"i1.icb", "P1.PIX", "p2.pix", "w1.WIN", "b1.bpx", "v1.vst"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"i1.icb", "P1.PIX", "p2.pix", "w1.WIN", "b1.bpx", "v1.vst", "t1.tga",
+                                                 "n1.png", "j1.JPG", "e1.jpeg"}));
     EXPECT_EQ(SelectedPicture, 3);  // the current name is found whatever its case
     EXPECT_EQ(PictureList.top, 0);
     EXPECT_EQ(PictureList.entries[0].fname[7], 0);
@@ -163,7 +167,7 @@ TEST_F(BrowserTest, FillListsFivePatternsInOrderAndAtMostOneHundred) {
     ASSERT_EQ(PictureList.dir_size, 100);
     EXPECT_STREQ(PictureList.entries[0].fname, "i1.icb");
     EXPECT_STREQ(PictureList.entries[99].fname, "Q097.PIX");
-    EXPECT_EQ(SelectedPicture, -1);  // w1.WIN did not fit
+    EXPECT_EQ(SelectedPicture, -1);  // w1.WIN did not fit, nor did any of today's pictures
 }
 
 TEST_F(BrowserTest, LongHostNamesAreKeptWholeAndShownCut) {
@@ -191,19 +195,19 @@ TEST_F(BrowserTest, ScrollingStopsAtTheEnds) {
 }
 
 TEST_F(BrowserTest, RefreshKeepsWhatExistsAndTakesNewBoardAndWinFiles) {
-    for (const char* n : {"a.pix", "b.pix", "c.win"}) Touch(dir_.File(n));
+    for (const char* n : {"a.pix", "b.pix", "c.win", "d.png"}) Touch(dir_.File(n));
     FillPictureList();
     std::strcpy(PictureList.current_name, "C.WIN");
-    for (const char* n : {"n.pix", "n.win", "n.icb", "n.vst"}) Touch(dir_.File(n));
+    for (const char* n : {"n.pix", "n.win", "n.icb", "n.vst", "n.png", "n.jpg", "n.tga"}) Touch(dir_.File(n));
     std::filesystem::remove(dir_.File("a.pix"));
     RefreshPictureList();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"b.pix", "c.win", "n.icb", "n.win"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b.pix", "c.win", "d.png", "n.icb", "n.win"}));
     EXPECT_EQ(SelectedPicture, 1);
     EXPECT_EQ(PictureList.top, 0);  // fewer than nine entries
 
     std::filesystem::remove(dir_.File("c.win"));
     RefreshPictureList();
-    EXPECT_EQ(Names(), (std::vector<std::string>{"b.pix", "n.icb", "n.win"}));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b.pix", "d.png", "n.icb", "n.win"}));
     EXPECT_EQ(SelectedPicture, -1);
     EXPECT_STREQ(PictureList.current_name, "");
 }
@@ -257,7 +261,7 @@ struct BrowserRun : ::testing::Test {
 };
 
 TEST_F(BrowserRun, ListSelectionProposalAndReadError) {
-    for (const char* n : {"B.ICB", "sunset.pix", "c.win", "d.bpx", "e.vst", "f.tga"}) WritePicture(dir.File(n));
+    for (const char* n : {"B.ICB", "sunset.pix", "c.win", "d.bpx", "e.vst", "f.tga", "g.dat"}) WritePicture(dir.File(n));
     WriteFileBytes(dir.File("bad.pix"), "xx");
     Touch(dir.File("c.PIK"));
     std::filesystem::create_directory(dir.File("dir.pix"));
@@ -271,8 +275,8 @@ TEST_F(BrowserRun, ListSelectionProposalAndReadError) {
     ScreenDump start = Dump("start");
     ASSERT_TRUE(start.ok);
     const char* rows[] = {"B.ICB         ", "bad.pix       ", "sunset.pix    ", "c.win         ",
-                          "d.bpx         ", "e.vst         ", "              "};
-    for (int i = 0; i < 7; ++i) {
+                          "d.bpx         ", "e.vst         ", "f.tga         ", "              "};
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(start.Text(8 + i, 6, 14), rows[i]);
         EXPECT_TRUE(start.AttrSpan(8 + i, 6, 14, 0x0F)) << i;
     }
@@ -312,13 +316,13 @@ TEST_F(BrowserRun, ListSelectionProposalAndReadError) {
 TEST_F(BrowserRun, TypedNames) {
     WritePicture(dir.File("a.pix"));
     WritePicture(dir.File("sunset.pix"));
-    WritePicture(dir.File("f.tga"));
+    WritePicture(dir.File("f.dat"));
     ViroRun r = RunScript(dir.path,
                           "click:19,8 type:sunset.pix dumpdelay:typing <Enter> dump:typed "
                           "click:19,8 type:a:b <Enter> dumpdelay:nopaths wait:1 "
                           "click:19,8 type:nofile <Enter> dumpdelay:missing wait:1 "
                           "click:19,8 type:*.pix <Enter> dumpdelay:wildcard wait:1 "
-                          "click:19,8 type:f.tga <Enter> dump:appended");
+                          "click:19,8 type:f.dat <Enter> dump:appended");
     ASSERT_EQ(r.status, 3) << r.err;
     ScreenDump typing = Dump("typing");
     EXPECT_EQ(typing.Text(19, 6, 14), "SUNSET.PIX    ");
@@ -336,7 +340,7 @@ TEST_F(BrowserRun, TypedNames) {
 
     EXPECT_EQ(Dump("wildcard").Text(19, 6, 14), " File Missing ");
     ScreenDump appended = Dump("appended");
-    EXPECT_EQ(appended.Text(10, 6, 14), "F.TGA         ");
+    EXPECT_EQ(appended.Text(10, 6, 14), "F.DAT         ");
     EXPECT_TRUE(appended.AttrSpan(10, 6, 5, 0x70));
     EXPECT_TRUE(appended.AttrSpan(9, 6, 14, 0x0F));
 }

@@ -1,0 +1,35 @@
+// Picture formats beside Targa, chosen by the file's first bytes and decoded into the work
+// file in the layout the run-length path leaves there: rows of 4-byte blue, green, red, 0
+// slots, the picture's bottom row first, as a 24-bit Targa of the same pixels would read.
+#pragma once
+#include <cstdint>
+
+struct DecodedFormat {
+    const char* name;
+    const uint8_t* signature;
+    int signature_bytes;
+    // The picture's width and height as shown (after any orientation): 0, or -1 when unreadable.
+    int (*read_size)(int file, uint32_t* width, uint32_t* height);
+    // Decodes the whole file into the work file: 0 (rows a damaged file does not reach are
+    // left unwritten and read black), -1 when its buffers cannot be had, -2 when the work file
+    // could not be written.
+    int (*decode)(int file, int work, int width, int height);
+};
+
+// The format whose signature opens the file, or nullptr (a Targa file, or too short to tell).
+// The file is left at its start.
+const DecodedFormat* SniffPicture(int file);
+
+// Reads the size of a picture of that format into header as a 24-bit true-colour Targa's
+// (sides beyond 65535 given as 65535): 0, or -1 when the file cannot be read as one.
+struct TargaHeader;
+int ReadDecodedHeader(const DecodedFormat* format, int file, TargaHeader* header);
+// The file reader's open of ThePicture, whose file is of that format: decodes it into the
+// work file and leaves the reader on it. 0, or -2 (the file is closed).
+int OpenDecodedPicture(const DecodedFormat* format);
+
+// Work-file writing shared by the decoders: n slots of row y (0 is the top row as shown),
+// from column x. False when the write failed.
+bool PutWorkSlots(int work, int width, int height, int x, int y, const uint8_t* slots, int n);
+// Reads them back (an interlaced picture is built up in place); missing bytes read 0.
+void GetWorkSlots(int work, int width, int height, int x, int y, uint8_t* slots, int n);

@@ -1,0 +1,7 @@
+// PNG pictures through libpng: every colour type and depth, interlaced or not, alpha
+// composited over black, 16-bit samples cut to their high byte.
+#pragma once
+#include <cstdint>
+
+int ReadPngSize(int file, uint32_t* width, uint32_t* height);  // 0 or -1
+int DecodePng(int file, int work, int width, int height);     // 0, -1, -2 (see DecodedFormat)

@@ -1,0 +1,404 @@
+// PNG and JPEG pictures through the real program: each writes the very file its 24-bit Targa
+// (the pixels Pillow decodes from it) writes, and damaged ones are refused or read short as
+// a damaged Targa is.
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <csignal>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "picture/jpeg_reader.h"
+#include "picture/picture_env.h"
+#include "ui/test_control_screen_dump.h"
+
+namespace {
+
+constexpr const char* PYTHON = "/usr/bin/python3";
+
+// The fixtures of every PNG form and the common JPEGs, made once: DIR/dec and DIR/tga.
+class DecodedPictures : public PictureTest {
+protected:
+    static void SetUpTestSuite() {
+        if (RunCommand(std::string(PYTHON) + " -c 'import PIL' 2>/dev/null") != 0) return;
+        fixtures_ = new TempDir;
+        const std::string script = std::string(VIRO_SOURCE_DIR) + "/tests/picture/make_decoded_fixtures.py";
+        if (RunCommand(std::string(PYTHON) + " '" + script + "' '" + fixtures_->path + "'") != 0) {
+            delete fixtures_;
+            fixtures_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite() {
+        delete fixtures_;
+        fixtures_ = nullptr;
+    }
+    void SetUp() override {
+        PictureTest::SetUp();
+        if (RunCommand(std::string(PYTHON) + " -c 'import PIL' 2>/dev/null") != 0)
+            GTEST_SKIP() << "Python with Pillow (/usr/bin/python3) is not installed";
+        ASSERT_NE(fixtures_, nullptr) << "the fixture script failed";
+    }
+    static std::string Fixture(const std::string& sub, const std::string& name) {
+        return fixtures_->path + "/" + sub + "/" + name;
+    }
+    static std::vector<std::string> Decoded() {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(fixtures_->path + "/dec"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static TempDir* fixtures_;
+};
+TempDir* DecodedPictures::fixtures_ = nullptr;
+
+std::string Stem(const std::string& name) { return name.substr(0, name.find('.')); }
+
+// Runs the program on a copy of picture in a directory of its own: every file it leaves
+// there besides the picture, by name with the picture's stem replaced by '*'.
+std::map<std::string, std::string> Outputs(const std::string& picture, const std::vector<std::string>& tokens,
+                                           ViroRun* run) {
+    TempDir dir;
+    const std::string name = std::filesystem::path(picture).filename().string();
+    std::filesystem::copy_file(picture, dir.File(name));
+    std::vector<std::string> args = {name};
+    args.insert(args.end(), tokens.begin(), tokens.end());
+    *run = RunViro(args, dir.path);
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+        std::string f = e.path().filename().string();
+        if (f == name) continue;
+        if (f.rfind(Stem(name), 0) == 0) f = "*" + f.substr(Stem(name).size());
+        files[f] = ReadFileBytes(e.path().string());
+    }
+    return files;
+}
+
+// A spread over the eleven modes, both patterns, diffusion, brightness, the colour options,
+// the view sizes and the three formats; the fixtures take them in turn.
+const std::vector<std::vector<std::string>> TOKEN_SETS = {
+    {"M1", "F1"},
+    {"M2", "p2", "F2"},
+    {"M3", "D0", "F3"},
+    {"M4", "D7", "Z2", "F2"},
+    {"M5", "B3", "F1"},
+    {"M6", "o1", "D4", "F3"},
+    {"M7", "o3", "F2"},
+    {"M8", "o2", "Z3", "F3"},
+    {"M9", "o4", "B-2", "F1"},
+    {"M10", "E2", "o4", "F2"},
+    {"M11", "p2", "Z2", "F1"},
+    {"M6", "o1", "Z3", "D10", "F2"},
+    {"M4", "p1", "D2", "B-4", "F3"},
+};
+
+TEST_F(DecodedPictures, EachWritesTheFilesItsTargaWrites) {
+    const std::vector<std::string> names = Decoded();
+    ASSERT_GE(names.size(), TOKEN_SETS.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::vector<std::string>& tokens = TOKEN_SETS[i % TOKEN_SETS.size()];
+        std::string label = names[i];
+        for (const std::string& t : tokens) label += " " + t;
+        ViroRun decoded_run, targa_run;
+        auto decoded = Outputs(Fixture("dec", names[i]), tokens, &decoded_run);
+        auto targa = Outputs(Fixture("tga", Stem(names[i]) + ".TGA"), tokens, &targa_run);
+        EXPECT_EQ(decoded_run.status, 0) << label << decoded_run.out;
+        EXPECT_EQ(targa_run.status, 0) << label << targa_run.out;
+        ASSERT_FALSE(targa.empty()) << label;
+        EXPECT_EQ(decoded.size(), targa.size()) << label;
+        for (const auto& [file, bytes] : targa) {
+            auto it = decoded.find(file);
+            ASSERT_NE(it, decoded.end()) << label << ": no " << file;
+            EXPECT_TRUE(it->second == bytes) << label << ": " << file << " differs";
+        }
+    }
+}
+
+// The pixels as the engine fetches them, row 0 at the bottom as in a Targa with that origin.
+std::vector<uint16_t> FetchAll() {
+    std::vector<uint16_t> px;
+    for (int y = 0; y <= ThePicture.max_y; ++y)
+        for (int x = 0; x <= ThePicture.max_x; ++x) px.push_back(FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+    return px;
+}
+
+std::string PngChunk(const char* kind, const std::string& data) {
+    std::string body = std::string(kind, 4) + data;
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    return be32(static_cast<uint32_t>(data.size())) + body + be32(crc);
+}
+
+std::string PngHeaderOnly(uint32_t w, uint32_t h) {
+    std::string ihdr = {char(w >> 24), char(w >> 16), char(w >> 8), char(w),
+                        char(h >> 24), char(h >> 16), char(h >> 8), char(h), 8, 2, 0, 0, 0};
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr);
+}
+
+// A damaged file is refused as a damaged Targa is; a truncated one opens, the rows it holds
+// as the whole file gives them and the rows it lost black (the top rows come first in PNG and
+// JPEG, so the rows lost are the bottom ones, the first the engine reads).
+TEST_F(DecodedPictures, DamagedFilesAreRefusedAndTruncatedOnesReadShort) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int open;  // OpenPicture's result
+    };
+    const std::string png = ReadFileBytes(Fixture("dec", "RGB8.PNG"));
+    const std::string ipng = ReadFileBytes(Fixture("dec", "RGBA8I.PNG"));
+    const std::string jpg = ReadFileBytes(Fixture("dec", "JBASE.JPG"));
+    const std::string prog = ReadFileBytes(Fixture("dec", "JPROG.JPG"));
+    std::string bad_crc = png;
+    bad_crc[29] = static_cast<char>(bad_crc[29] ^ 1);  // the IHDR's CRC
+    std::string bad_zlib = png;
+    for (size_t i = 60; i < bad_zlib.size() - 40; i += 7) bad_zlib[i] = static_cast<char>(bad_zlib[i] ^ 0x5A);
+    std::string bad_scan = jpg;
+    for (size_t i = jpg.size() / 2; i < jpg.size() - 2; i += 5) bad_scan[i] = static_cast<char>(0xFF);
+    const std::vector<Case> cases = {
+        {"sig.png", png.substr(0, 8), -1},
+        {"ihdr.png", png.substr(0, 20), -1},
+        {"crc.png", bad_crc, -1},
+        {"wide.png", PngHeaderOnly(40000, 10), -2},     // as a Targa 40000 wide
+        {"tall.png", PngHeaderOnly(10, 1u << 30), -2},  // beyond any Targa
+        {"empty.png", PngHeaderOnly(10, 10), 0},        // no pixel data at all: all black
+        {"half.png", png.substr(0, png.size() / 2), 0},
+        {"ihalf.png", ipng.substr(0, ipng.size() / 2), 0},
+        {"zlib.png", bad_zlib, 0},
+        {"soi.jpg", jpg.substr(0, 3), -1},
+        {"head.jpg", jpg.substr(0, 200), -1},
+        {"half.jpg", jpg.substr(0, jpg.size() * 3 / 5), 0},
+        {"scan.jpg", bad_scan, 0},
+        {"half_prog.jpg", prog.substr(0, prog.size() / 2), 0},
+        {"garbage.jpg", std::string("\xFF\xD8\xFF\xE0garbage garbage garbage", 27), -1},
+    };
+    // The refused Targa to match: a header the reader refuses outright.
+    TargaLayout refused;
+    refused.image_type = 7;
+    Write("refused.tga", refused, GradientImage(4, 4));
+    ViroRun targa_run;
+    Outputs(dir_.File("refused.tga"), {"M6"}, &targa_run);
+
+    for (const Case& c : cases) {
+        WriteBytes(c.name, c.bytes);
+        EXPECT_EQ(OpenPicture(c.name.c_str()), c.open) << c.name;
+        if (c.open == 0) {
+            FetchAll();  // every pixel fetches, forwards and back
+            FetchPixel(0, 0);
+            // The batch run renders it and writes its file.
+            ViroRun run;
+            auto files = Outputs(dir_.File(c.name), {"M6", "F2"}, &run);
+            EXPECT_EQ(run.status, 0) << c.name << run.out;
+            EXPECT_EQ(files.size(), 1u) << c.name;
+        } else {
+            ViroRun run;
+            auto files = Outputs(dir_.File(c.name), {"M6"}, &run);
+            EXPECT_EQ(run.status, targa_run.status) << c.name;
+            EXPECT_EQ(run.out, targa_run.out) << c.name;
+            EXPECT_TRUE(files.empty()) << c.name;
+        }
+        ClosePicture();
+        EXPECT_FALSE(Exists("viro.bak")) << c.name;
+    }
+
+    // The rows a truncated file holds are the whole file's; the lost ones read black.
+    for (const auto& [name, whole] : {std::pair{"half.png", "RGB8.PNG"}, std::pair{"half.jpg", "JBASE.JPG"}}) {
+        std::filesystem::copy_file(Fixture("dec", whole), dir_.File(whole));
+        ASSERT_EQ(OpenPicture(whole), 0);
+        const std::vector<uint16_t> full = FetchAll();
+        ClosePicture();
+        ASSERT_EQ(OpenPicture(name), 0);
+        const std::vector<uint16_t> part = FetchAll();
+        ClosePicture();
+        ASSERT_EQ(part.size(), full.size());
+        const size_t w = static_cast<size_t>(ThePicture.max_x) + 1, rows = part.size() / w;
+        EXPECT_TRUE(std::equal(part.end() - static_cast<long>(w), part.end(), full.end() - static_cast<long>(w))) << name;
+        EXPECT_TRUE(std::all_of(part.begin(), part.begin() + static_cast<long>(w), [](uint16_t v) { return v == 0; }))
+            << name;
+        EXPECT_GT(rows, 2u);
+    }
+}
+
+// A work file that does not fit on the disk (a file size limit stands in for it): the picture is
+// refused and no work file is left behind.
+TEST_F(DecodedPictures, AWorkFileThatDoesNotFitRefusesThePicture) {
+    for (const char* name : {"BIG.PNG", "JBIG6.JPG", "RGBA8I.PNG"}) {
+        TempDir dir;
+        std::filesystem::copy_file(Fixture("dec", name), dir.File(name));
+        struct rlimit old_limit;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+        struct rlimit small = old_limit;
+        small.rlim_cur = 8 * 1024;  // every work file here needs more
+        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        ViroRun r = RunViro({name, "M6", "F2"}, dir.path);
+        setrlimit(RLIMIT_FSIZE, &old_limit);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_NE(r.out.find("Can't locate and open picture.......quitting"), std::string::npos) << name;
+        EXPECT_FALSE(std::filesystem::exists(dir.File("viro.bak"))) << name;
+    }
+}
+
+// The card's loader takes a PNG or JPEG that fits the frame no more than it takes a 24-bit
+// Targa: with the C token both end the same way. A larger one goes through the file reader
+// and writes what its Targa writes.
+TEST_F(DecodedPictures, TheCardTakesThemAsItTakesTheirTargas) {
+    for (const char* name : {"RGB8.PNG", "JBASE.JPG", "BIG.PNG", "JBIG6.JPG"}) {
+        ViroRun decoded_run, targa_run;
+        auto decoded = Outputs(Fixture("dec", name), {"C", "M6", "F2"}, &decoded_run);
+        auto targa = Outputs(Fixture("tga", Stem(name) + ".TGA"), {"C", "M6", "F2"}, &targa_run);
+        EXPECT_EQ(decoded_run.status, targa_run.status) << name;
+        EXPECT_EQ(decoded_run.out, targa_run.out) << name;
+        EXPECT_TRUE(decoded == targa) << name;
+    }
+    EXPECT_EQ(LoadBoardFile(Fixture("dec", "RGB8.PNG").c_str()), -2);
+    EXPECT_EQ(LoadBoardFile(Fixture("dec", "JBASE.JPG").c_str()), -2);
+}
+
+// On the control screen: the browser lists them after the period's types; picking the PNG and
+// pressing GO saves what picking its Targa saves. An oversize JPEG asks the preview question,
+// and the card's monitor shows the preview its Targa shows.
+TEST_F(DecodedPictures, BrowserGoAndPreview) {
+    TempDir dir;
+    ASSERT_TRUE(WriteTarga(dir.File("A.PIX"), TargaLayout{}, GradientImage(64, 48)));
+    std::filesystem::copy_file(Fixture("tga", "RGBA8I.TGA"), dir.File("B.TGA"));
+    std::filesystem::copy_file(Fixture("dec", "RGBA8I.PNG"), dir.File("C.PNG"));
+    std::filesystem::copy_file(Fixture("dec", "JBASE.JPG"), dir.File("D.JPG"));
+    std::filesystem::copy_file(Fixture("dec", "JGRAY.JPG"), dir.File("E.JPEG"));
+    // PCX in the format box; the PNG, GO, save; the Targa, GO, save.
+    ViroRun run = RunControlScreen(dir, "dump:start click:13,30 click:10,8 click:22,70 S click:9,8 click:22,70 S", true);
+    EXPECT_EQ(run.status, 3) << run.err;
+    ScreenDump start = ReadDump(dir.path, "start");
+    ASSERT_TRUE(start.ok);
+    const char* rows[] = {"A.PIX         ", "B.TGA         ", "C.PNG         ", "D.JPG         ", "E.JPEG        ",
+                          "              "};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(start.Text(8 + i, 6, 14), rows[i]) << i;
+    const std::string png_out = ReadFileBytes(dir.File("C.pcx")), tga_out = ReadFileBytes(dir.File("B.pcx"));
+    EXPECT_GT(png_out.size(), 128u);
+    EXPECT_TRUE(png_out == tga_out);
+
+    std::string previews[2];
+    for (int k = 0; k < 2; ++k) {
+        TempDir card;
+        const std::string name = k == 0 ? "BIG.JPG" : "BIG.TGA";
+        std::filesystem::copy_file(k == 0 ? Fixture("dec", "JBIG6.JPG") : Fixture("tga", "JBIG6.TGA"), card.File(name));
+        ViroRun r = RunViro({}, card.path,
+                            {{"VIRO_KEYS", "click:19,8 type:" + name + " <Enter> dumpdelay:question y dump:preview"},
+                             {"VIRO_MOUSE", "1"}, {"VIRO_DUMP", card.path}});
+        EXPECT_EQ(r.status, 3) << r.err;
+        ScreenDump q = ReadDump(card.path, "question");
+        ASSERT_TRUE(q.ok) << name;
+        EXPECT_EQ(q.Text(11, 9, 60), "File too big to display directly - Use Preview Mode (Y/N/Q):") << name;
+        previews[k] = ReadFileBytes(card.File("preview.card.png"));
+    }
+    EXPECT_GT(previews[0].size(), 1000u);
+    EXPECT_TRUE(previews[0] == previews[1]);
+}
+
+// The bundled PNG reads as ImageMagick decodes it, its top row last as in a bottom-up Targa;
+// the bundled JPEG opens at its size.
+TEST_F(PictureTest, TheBundledPngAndJpegOpen) {
+    if (RunCommand("test -x /usr/bin/convert") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string png = std::string(VIRO_SAMPLES) + "/HILLS.PNG";
+    std::string ppm;
+    ASSERT_EQ(RunCommand("/usr/bin/convert '" + png + "' -depth 8 ppm:-", &ppm), 0);
+    int w = 0, h = 0, maxval = 0, used = 0;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &used), 3);
+    ASSERT_EQ(OpenPicture(png.c_str()), 0);
+    ASSERT_EQ(ThePicture.max_x + 1, w);
+    ASSERT_EQ(ThePicture.max_y + 1, h);
+    int wrong = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* c = reinterpret_cast<const uint8_t*>(ppm.data()) + used + 1 + 3 * (static_cast<size_t>(h - 1 - y) * w + x);
+            wrong += FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) != Rgb15Of(c[0], c[1], c[2]);
+        }
+    EXPECT_EQ(wrong, 0);
+    ClosePicture();
+    ASSERT_EQ(OpenPicture((std::string(VIRO_SAMPLES) + "/SKY.JPG").c_str()), 0);
+    EXPECT_EQ(ThePicture.max_x, 639);
+    EXPECT_EQ(ThePicture.max_y, 479);
+}
+
+// With the card: an oversize JPEG previewed, cropped on the card's monitor and rendered saves
+// what its Targa saves; the spot meter's markers on the monitor are its Targa's too.
+TEST_F(DecodedPictures, CropAndSpotMeterOnAPreview) {
+    const std::string open = "click:13,30 click:8,8 dumpdelay:q y ";
+    const std::string crop = "click:22,53 <Ins> <Right> <Right> <Right> <Right> <Up> <Up> <Up> <Up> <Ins> ";
+    const std::string spot = "click:20,66 <Ins> <Right> <Right> <Right> <Up> <Up> <Up> <Ins> ";
+    std::string saved[2], marked[2];
+    for (int k = 0; k < 2; ++k) {
+        TempDir dir, card;
+        const std::string name = k == 0 ? "BIG.JPG" : "BIG.TGA";
+        const std::string from = k == 0 ? Fixture("dec", "JBIG6.JPG") : Fixture("tga", "JBIG6.TGA");
+        std::filesystem::copy_file(from, dir.File(name));
+        std::filesystem::copy_file(from, card.File(name));
+        ViroRun r = RunViro({}, dir.path,
+                            {{"VIRO_KEYS", open + crop + "dump:cropped click:22,70 dumpdelay:shown S dump:back"},
+                             {"VIRO_MOUSE", "1"}, {"VIRO_DUMP", dir.path}});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(ReadDump(dir.path, "cropped").Text(22, 50, 8), "CROP ON ") << name;
+        saved[k] = ReadFileBytes(dir.File("BIG.pcx"));
+        r = RunViro({}, card.path, {{"VIRO_KEYS", open + spot + crop + "dump:marked"}, {"VIRO_MOUSE", "1"}, {"VIRO_DUMP", card.path}});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_EQ(ReadDump(card.path, "marked").Text(20, 64, 14), "SPOT METER ON ") << name;
+        marked[k] = ReadFileBytes(card.File("marked.card.png"));
+    }
+    EXPECT_GT(saved[0].size(), 128u);
+    EXPECT_TRUE(saved[0] == saved[1]);
+    EXPECT_GT(marked[0].size(), 1000u);
+    EXPECT_TRUE(marked[0] == marked[1]);
+}
+
+TEST(ExifOrientation, ReadsIfdZeroBoundedInBothByteOrders) {
+    auto block = [](bool big, uint16_t type, uint32_t value, uint32_t ifd = 8, uint16_t entries = 1) {
+        std::string b = "Exif";
+        b += std::string(2, '\0');
+        auto put16 = [&](uint16_t v) { b += big ? std::string{char(v >> 8), char(v)} : std::string{char(v), char(v >> 8)}; };
+        auto put32 = [&](uint32_t v) {
+            if (big) b += std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+            else b += std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        };
+        b += big ? "MM" : "II";
+        put16(42);
+        put32(ifd);
+        put16(entries);
+        put16(0x010F);  // another tag first
+        put16(2);
+        put32(4);
+        put32(0);
+        put16(0x0112);
+        put16(type);
+        put32(1);
+        if (type == 3) {
+            put16(static_cast<uint16_t>(value));
+            put16(0);
+        } else {
+            put32(value);
+        }
+        return b;
+    };
+    struct Case {
+        std::string block;
+        int orientation;
+    } cases[] = {
+        {block(false, 3, 6, 8, 2), 6},
+        {block(true, 3, 8, 8, 2), 8},
+        {block(true, 4, 3, 8, 2), 3},
+        {block(false, 3, 9, 8, 2), 1},          // out of range
+        {block(false, 3, 0, 8, 2), 1},
+        {block(false, 5, 6, 8, 2), 1},          // not a number type
+        {block(false, 3, 6, 8, 1), 1},          // the entry lies beyond the count
+        {block(false, 3, 6, 8, 3), 6},          // a count past the block stops at its end
+        {block(false, 3, 6, 0xFFFFFFF0u, 2), 1},  // IFD offset past the block
+        {block(false, 3, 6, 8, 60000).substr(0, 20), 1},
+        {"Exif", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExifOrientation(reinterpret_cast<const uint8_t*>(c.block.data()), static_cast<unsigned>(c.block.size())),
+                  c.orientation)
+            << testing::PrintToString(c.block);
+}
+
+}  // namespace
