@@ -11,8 +11,9 @@ constexpr const char* USAGE =
     "                                with PAL video (P)\n"
     "       viro PICTURE [TOKEN]...  render PICTURE and write it (a batch run)\n"
     "\n"
-    "PICTURE is a Targa file (\".TGA\" is added to a name without a dot). The output is\n"
-    "named after it: NAME.pik in the current folder, NAME.pcx or NAME.GIF beside it.\n"
+    "PICTURE is a Targa file (\".TGA\" is added to a name without a dot), or a PNG or JPEG\n"
+    "file, known by its first bytes. The output is named after it: NAME.pik in the current\n"
+    "folder, NAME.pcx or NAME.GIF beside it.\n"
     "\n"
     "Batch tokens (applied in order; a later one wins):\n"
     "  Mn   display mode 1..11: 1 CGA 320x200, 2 CGA 640x200 BW, 3 EGA 320x200,\n"
@@ -35,8 +36,9 @@ constexpr const char* USAGE =
     "  VIRO_DISPLAY  window or none; VIRO_ADAPTER=mono for a monochrome machine\n"
     "  VIRO_VIDEO    the Targa the simulated capture card digitises\n"
     "\n"
-    "Files: VIRO.PRM (settings), VIRO.HLP (help), viro.dac (colour table), viro.bak\n"
-    "(work file), zedvga.pcx, zedega.pcx, girlega.pcx (logos).\n"
+    "Files: VIRO.PRM (settings), VIRO.HLP (help), viro.dac (colour table),\n"
+    "zedvga.pcx, zedega.pcx, girlega.pcx (logos); .viro-PID-N.$$$ (the work file of a\n"
+    "decompressed or decoded picture, and outputs being written; removed at the end).\n"
     "Exit status: 0 done, 1 a batch run that wrote no output.\n"
     "Many pictures at once, PNG out: viro-convert --help.\n";
 
