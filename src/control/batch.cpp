@@ -19,7 +19,7 @@
 #include "render/render_driver.h"
 #include "ui/browser.h"
 #include "ui/output_name.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 void (*OptionsQuit)() = Shutdown;
 int (*BatchWriter)(const char* picture_name) = nullptr;

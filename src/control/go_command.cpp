@@ -19,7 +19,7 @@
 #include "ui/crop_spot.h"
 #include "ui/input_loop.h"
 #include "ui/output_name.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 namespace {
 constexpr int16_t SAVE_NOW = 99;

@@ -3,11 +3,11 @@
 #include "display/video_modes.h"
 
 #include "control/settings.h"
-#include "control/startup.h"
+#include "display/text_mode.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/video.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 ScreenRecord Screen;
 

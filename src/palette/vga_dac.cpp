@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/interrupt.h"
+#include "display/prompt_area.h"
 #include "control/settings.h"
 #include "palette/palette_opt.h"
 #include "platform/console.h"
@@ -11,7 +11,7 @@
 #include "platform/frontend.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 namespace {
 constexpr const char* SAVED_DAC_NAME = "viro.dac";

@@ -2,11 +2,11 @@
 
 #include "control/settings.h"
 #include "control/startup.h"
-#include "palette/ega_shuffle.h"
+#include "ui/ega_shuffle.h"
 #include "picture/board.h"
 #include "platform/toolkit.h"
 #include "render/render_driver.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 namespace {
 constexpr int GREEN_ON_BLACK = 0x02;

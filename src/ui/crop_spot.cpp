@@ -7,7 +7,7 @@
 #include "platform/frontend.h"
 #include "platform/toolkit.h"
 #include "ui/control_screen.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 CrossHairMarker CropCrossHair, SpotCrossHair;
 FrameMarker CropFrame, SpotFrame;

@@ -13,7 +13,7 @@
 #include "ui/control_screen.h"
 #include "ui/input_loop.h"
 #include "ui/output_name.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 namespace {
 

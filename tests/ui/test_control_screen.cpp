@@ -7,7 +7,7 @@
 
 #include "control/settings.h"
 #include "control/startup.h"
-#include "palette/ega_shuffle.h"
+#include "ui/ega_shuffle.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
 #include "ui/control_screen.h"

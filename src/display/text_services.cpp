@@ -1,4 +1,4 @@
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 #include "control/settings.h"
 #include "platform/mouse.h"
