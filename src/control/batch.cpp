@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "control/period_number.h"
 #include "control/settings.h"
 #include "control/startup.h"
 #include "output/gif_writer.h"
@@ -30,41 +31,6 @@ constexpr int16_t TSENG = 1;
 constexpr int16_t TSENG_MODE = 7;  // 640 x 400, which the Tseng chipset has not
 
 const char TSENG_MESSAGE[] = "\nTSENG Extended VGA does not support display selection...ignoring";
-
-// The leading decimal integer of the value, as the run-time library's atoi takes it; 0 when
-// there is none. Digits beyond any accepted range are clamped so that nothing overflows.
-long LeadingInteger(const char* s) {
-    while (std::isspace(static_cast<unsigned char>(*s))) ++s;
-    bool negative = *s == '-';
-    if (*s == '-' || *s == '+') ++s;
-    long v = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*s)); ++s)
-        if (v < 1000000) v = v * 10 + (*s - '0');
-    return negative ? -v : v;
-}
-
-// The leading decimal number of the value, as the period atof reads it: sign, digits, point,
-// digits, exponent. No "inf", "nan" or hexadecimal forms; 0 when there is no number.
-double LeadingNumber(const char* s) {
-    while (std::isspace(static_cast<unsigned char>(*s))) ++s;
-    const char* p = s;
-    if (*p == '-' || *p == '+') ++p;
-    int digits = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) ++digits;
-    if (*p == '.')
-        for (++p; std::isdigit(static_cast<unsigned char>(*p)); ++p) ++digits;
-    if (digits == 0) return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '-' || *q == '+') ++q;
-        if (std::isdigit(static_cast<unsigned char>(*q))) {
-            while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
-            p = q;
-        }
-    }
-    // strtod on just the checked characters, so that none of its wider forms can apply.
-    return std::strtod(std::string(s, p).c_str(), nullptr);
-}
 
 // Returns false when the value ends the run.
 bool Brightness(const char* value) {
