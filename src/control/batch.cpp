@@ -6,8 +6,10 @@
 #include <string>
 
 #include "control/period_number.h"
+#include "control/save_by_format.h"
 #include "control/settings.h"
 #include "control/startup.h"
+#include "display/text_services.h"
 #include "output/gif_writer.h"
 #include "output/output_guard.h"
 #include "output/pcx_writer.h"
@@ -20,7 +22,6 @@
 #include "render/render_driver.h"
 #include "ui/browser.h"
 #include "ui/output_name.h"
-#include "display/text_services.h"
 
 void (*OptionsQuit)() = Shutdown;
 int (*BatchWriter)(const char* picture_name) = nullptr;
@@ -247,31 +248,6 @@ void RunBatch(int argc, char** argv) {
 
     int saved = -1;
     if (BatchWriter) saved = BatchWriter(argv[1]);
-    else switch (Settings.output_format) {
-        case FORMAT_PIK: {
-            int m = Settings.display_mode;
-            if (m == 0 || m == 1 || m == 10) saved = SaveVideoMemoryPik(argv[1]);
-            else saved = SaveScreenPik(argv[1]);
-            break;
-        }
-        case FORMAT_PCX:
-            saved = SavePcx(argv[1]);
-            if (saved != 0) ConsolePrintf("problem saving PCX file\n");
-            break;
-        case FORMAT_GIF: {
-            // The picture's file name cut at its first '.', then ".GIF"; a name that cannot hold
-            // the extension within the path buffer is not written.
-            char name[sizeof PicturePath];
-            size_t n = static_cast<size_t>(FileNameDot(argv[1]) - argv[1]);
-            if (n + 4 < sizeof name) {
-                std::memcpy(name, argv[1], n);
-                std::memcpy(name + n, ".GIF", 5);
-                saved = SaveGif(name);
-            }
-            if (saved != 0) ConsolePrintf("problem saving GIF file\n");
-            break;
-        }
-        default: break;
-    }
+    else saved = SaveByFormat(argv[1], SaveNaming::PICTURE_NAME);
     if (saved == 0) ExitStatus = EXIT_OK;
 }

@@ -133,8 +133,7 @@ int ViroMain(int argc, char** argv) {
 
 void Shutdown() {
     SetSignalEnd(nullptr);  // ending already: a signal now changes nothing
-    if (Settings.spot_meter) EraseFrame(&SpotFrame);
-    if (Settings.crop) EraseFrame(&CropFrame);
+    EraseOverlayFrames();
     if (!Settings.batch_run && ParameterFileTaken()) WriteParameterFile();
     if (PictureInBoard) ShutDownBoard();
     HideMouse();

@@ -31,6 +31,26 @@ void SetMouseLimits() {
     MouseCall(&ax, &bx, &cx, &dx);
 }
 
+void ResetMouse() {
+    if (!Settings.has_mouse) return;
+    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    MouseCall(&ax, &bx, &cx, &dx);
+}
+
+void ReinitMouse() {
+    if (!Settings.has_mouse) return;
+    ResetMouse();
+    // The software cursor: screen mask 0000h, cursor mask 7F18h.
+    int16_t ax = 10, bx = 0, cx = 0x0000, dx = 0x7F18;
+    MouseCall(&ax, &bx, &cx, &dx);
+}
+
+void SetMousePosition(int x, int y) {
+    if (!Settings.has_mouse) return;
+    int16_t ax = 4, bx = 0, cx = static_cast<int16_t>(x), dx = static_cast<int16_t>(y);
+    MouseCall(&ax, &bx, &cx, &dx);
+}
+
 int MouseLeftPresses() {
     if (!Settings.has_mouse) return 0;
     int16_t ax = 5, bx = 0, cx = 0, dx = 0;

@@ -8,4 +8,7 @@ void MouseCall(int16_t* ax, int16_t* bx, int16_t* cx, int16_t* dx);
 void HideMouse();   // function 2 when a mouse is present
 void ShowMouse();   // function 1 when a mouse is present
 void SetMouseLimits();  // x 0..632, y 0..192
+void ResetMouse();      // function 0 when a mouse is present: after a mode change or a program
+void ReinitMouse();     // ResetMouse, then the text cursor of the control screen (function 10)
+void SetMousePosition(int x, int y);  // function 4 when a mouse is present
 int MouseLeftPresses(); // function 5 for the left button; 0 without a mouse
