@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "control/startup.h"
 #include "display/pixel_access.h"
@@ -12,9 +13,7 @@ namespace {
 
 struct VideoModeTest : ::testing::Test {
     void SetUp() override {
-        VideoInit();
-        InitSettings();
-        PortLogClear();
+        ResetProgramState();
     }
     int16_t Set(int mode, int chipset = 0) {
         Settings.display_mode = static_cast<int16_t>(mode);

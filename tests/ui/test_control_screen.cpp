@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "control/startup.h"
 #include "ui/ega_shuffle.h"
@@ -18,8 +19,7 @@ namespace {
 class ControlScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        InitSettings();
+        ResetProgramState();
         RestoreTextMode();
     }
     ScreenDump Paint() {

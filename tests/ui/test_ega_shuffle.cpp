@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "control/startup.h"
 #include "ui/ega_shuffle.h"
@@ -18,10 +19,8 @@ namespace {
 class EgaShuffleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        InitSettings();
+        ResetProgramState();
         Settings.has_mouse = ON;  // no keyboard pointer in the way
-        ResetPaletteMap();
         OpenPaletteScreen();
     }
     void TearDown() override {
