@@ -4,8 +4,8 @@
 
 #include "control/program_state.h"
 #include "control/settings.h"
-#include "control/startup.h"
 #include "display/pixel_access.h"
+#include "display/text_mode.h"
 #include "display/video_modes.h"
 #include "platform/video.h"
 

@@ -7,11 +7,11 @@
 
 #include "control/program_state.h"
 #include "control/settings.h"
-#include "control/startup.h"
-#include "ui/ega_shuffle.h"
+#include "display/text_mode.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
 #include "ui/control_screen.h"
+#include "ui/ega_shuffle.h"
 #include "ui/test_control_screen_dump.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "control/program_state.h"
 #include "control/settings.h"
-#include "control/startup.h"
 #include "ui/ega_shuffle.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
