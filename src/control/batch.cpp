@@ -1,19 +1,12 @@
 #include "control/batch.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "control/period_number.h"
 #include "control/save_by_format.h"
 #include "control/settings.h"
 #include "control/startup.h"
 #include "display/text_services.h"
-#include "output/gif_writer.h"
-#include "output/output_guard.h"
-#include "output/pcx_writer.h"
-#include "output/pik_writer.h"
 #include "picture/capture.h"
 #include "picture/targa.h"
 #include "platform/console.h"
