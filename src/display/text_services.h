@@ -1,4 +1,6 @@
-// The program's own small services on top of the toolkit and the mouse driver.
+// The program's own small services on top of the speaker and the mouse driver, below the
+// engine. "A mouse is present" is Settings.has_mouse, which the start-up sets when the driver
+// answers; these services only read it, as the other display services read the display mode.
 #pragma once
 #include <cstdint>
 
