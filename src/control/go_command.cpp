@@ -3,6 +3,7 @@
 #include "control/save_by_format.h"
 #include "control/settings.h"
 #include "control/startup.h"
+#include "display/program_hooks.h"
 #include "display/text_services.h"
 #include "palette/palette_adjust.h"
 #include "picture/targa.h"
@@ -20,7 +21,6 @@
 #include "ui/output_name.h"
 
 namespace {
-constexpr int16_t SAVE_NOW = 99;
 constexpr int GO_X = 69 * 8, GO_Y = 22 * 8;
 
 struct AdjustmentKey {
@@ -109,7 +109,7 @@ int GoCommand() {
             ending = ViewingLoop(false);
         }
     }
-    if (ending == 'S' || ending == 's' || result == SAVE_NOW) SaveByFormat(OutputName, SaveNaming::OUTPUT_NAME);
+    if (ending == 'S' || ending == 's' || result == SaveNow) SaveByFormat(OutputName, SaveNaming::OUTPUT_NAME);
 
     ViewScale = BaseScale;  // undo the POSTAGE STAMP division of the rendering
     DrawOverlayFrames();
