@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "control/period_number.h"
+
 namespace {
 
 struct Named {
@@ -56,19 +58,11 @@ bool WholeNumber(const char* s, long lo, long hi, long* v) {
     return true;
 }
 
-// A plain decimal number (sign, digits, point, digits) within -5 .. +5.
+// A plain decimal number (sign, digits, point, digits; no exponent) within -5 .. +5.
 bool Brightness(const char* s) {
-    const char* p = s;
-    if (*p == '-' || *p == '+') ++p;
-    int digits = 0;
-    while (std::isdigit(static_cast<unsigned char>(*p))) ++p, ++digits;
-    if (*p == '.') {
-        ++p;
-        while (std::isdigit(static_cast<unsigned char>(*p))) ++p, ++digits;
-    }
-    if (*p || digits == 0) return false;
-    double v = std::strtod(s, nullptr);
-    return v >= -5.0 && v <= 5.0;
+    double v;
+    const char* end = ReadPeriodNumber(s, false, &v);
+    return end != s && !*end && v >= -5.0 && v <= 5.0;
 }
 
 enum : int { OPT_LOAD_DAC = 256, OPT_SAVE_DAC, OPT_FORCE };

@@ -1,16 +1,12 @@
 #include "control/batch.h"
 
-#include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <string>
 
+#include "control/period_number.h"
+#include "control/save_by_format.h"
 #include "control/settings.h"
 #include "control/startup.h"
-#include "output/gif_writer.h"
-#include "output/output_guard.h"
-#include "output/pcx_writer.h"
-#include "output/pik_writer.h"
+#include "display/text_services.h"
 #include "picture/capture.h"
 #include "picture/targa.h"
 #include "platform/console.h"
@@ -19,7 +15,6 @@
 #include "render/render_driver.h"
 #include "ui/browser.h"
 #include "ui/output_name.h"
-#include "ui/text_services.h"
 
 void (*OptionsQuit)() = Shutdown;
 int (*BatchWriter)(const char* picture_name) = nullptr;
@@ -30,41 +25,6 @@ constexpr int16_t TSENG = 1;
 constexpr int16_t TSENG_MODE = 7;  // 640 x 400, which the Tseng chipset has not
 
 const char TSENG_MESSAGE[] = "\nTSENG Extended VGA does not support display selection...ignoring";
-
-// The leading decimal integer of the value, as the run-time library's atoi takes it; 0 when
-// there is none. Digits beyond any accepted range are clamped so that nothing overflows.
-long LeadingInteger(const char* s) {
-    while (std::isspace(static_cast<unsigned char>(*s))) ++s;
-    bool negative = *s == '-';
-    if (*s == '-' || *s == '+') ++s;
-    long v = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*s)); ++s)
-        if (v < 1000000) v = v * 10 + (*s - '0');
-    return negative ? -v : v;
-}
-
-// The leading decimal number of the value, as the period atof reads it: sign, digits, point,
-// digits, exponent. No "inf", "nan" or hexadecimal forms; 0 when there is no number.
-double LeadingNumber(const char* s) {
-    while (std::isspace(static_cast<unsigned char>(*s))) ++s;
-    const char* p = s;
-    if (*p == '-' || *p == '+') ++p;
-    int digits = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) ++digits;
-    if (*p == '.')
-        for (++p; std::isdigit(static_cast<unsigned char>(*p)); ++p) ++digits;
-    if (digits == 0) return 0.0;
-    if (*p == 'e' || *p == 'E') {
-        const char* q = p + 1;
-        if (*q == '-' || *q == '+') ++q;
-        if (std::isdigit(static_cast<unsigned char>(*q))) {
-            while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
-            p = q;
-        }
-    }
-    // strtod on just the checked characters, so that none of its wider forms can apply.
-    return std::strtod(std::string(s, p).c_str(), nullptr);
-}
 
 // Returns false when the value ends the run.
 bool Brightness(const char* value) {
@@ -281,31 +241,6 @@ void RunBatch(int argc, char** argv) {
 
     int saved = -1;
     if (BatchWriter) saved = BatchWriter(argv[1]);
-    else switch (Settings.output_format) {
-        case FORMAT_PIK: {
-            int m = Settings.display_mode;
-            if (m == 0 || m == 1 || m == 10) saved = SaveVideoMemoryPik(argv[1]);
-            else saved = SaveScreenPik(argv[1]);
-            break;
-        }
-        case FORMAT_PCX:
-            saved = SavePcx(argv[1]);
-            if (saved != 0) ConsolePrintf("problem saving PCX file\n");
-            break;
-        case FORMAT_GIF: {
-            // The picture's file name cut at its first '.', then ".GIF"; a name that cannot hold
-            // the extension within the path buffer is not written.
-            char name[sizeof PicturePath];
-            size_t n = static_cast<size_t>(FileNameDot(argv[1]) - argv[1]);
-            if (n + 4 < sizeof name) {
-                std::memcpy(name, argv[1], n);
-                std::memcpy(name + n, ".GIF", 5);
-                saved = SaveGif(name);
-            }
-            if (saved != 0) ConsolePrintf("problem saving GIF file\n");
-            break;
-        }
-        default: break;
-    }
+    else saved = SaveByFormat(argv[1], SaveNaming::PICTURE_NAME);
     if (saved == 0) ExitStatus = EXIT_OK;
 }

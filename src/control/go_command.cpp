@@ -1,10 +1,10 @@
 #include "control/go_command.h"
 
+#include "control/save_by_format.h"
 #include "control/settings.h"
 #include "control/startup.h"
-#include "output/gif_writer.h"
-#include "output/pcx_writer.h"
-#include "output/pik_writer.h"
+#include "display/program_hooks.h"
+#include "display/text_services.h"
 #include "palette/palette_adjust.h"
 #include "picture/targa.h"
 #include "platform/console.h"
@@ -19,10 +19,8 @@
 #include "ui/crop_spot.h"
 #include "ui/input_loop.h"
 #include "ui/output_name.h"
-#include "ui/text_services.h"
 
 namespace {
-constexpr int16_t SAVE_NOW = 99;
 constexpr int GO_X = 69 * 8, GO_Y = 22 * 8;
 
 struct AdjustmentKey {
@@ -46,32 +44,6 @@ constexpr AdjustmentKey AdjustmentKeys[] = {
 constexpr uint8_t SCAN_NEGATIVE = 0x41;  // F7
 constexpr uint8_t SCAN_RESTORE = 0x44;   // F10
 
-void SaveScreen() {
-    switch (Settings.output_format) {
-        case FORMAT_PIK: {
-            int m = Settings.display_mode;
-            if (m == 0 || m == 1 || m == 10) SaveVideoMemoryPik(OutputName);
-            else SaveScreenPik(OutputName);
-            break;
-        }
-        case FORMAT_PCX:
-            // Reported like the GIF writer's failure: a PCX not written is no silent success.
-            if (SavePcx(OutputName) != 0) {
-                ConsolePrintf("problem saving PCX file");
-                if (KeysCanCome()) GetKey();
-            }
-            break;
-        case FORMAT_GIF:
-            if (SaveGif(OutputName) != 0) {
-                ConsolePrintf("problem saving GIF file");
-                if (KeysCanCome()) GetKey();
-            }
-            break;
-        default: break;
-    }
-}
-
-void MouseFunction(int16_t ax, int16_t bx, int16_t cx, int16_t dx) { MouseCall(&ax, &bx, &cx, &dx); }
 }  // namespace
 
 bool PaletteAdjustmentKey(uint8_t scan) {
@@ -121,8 +93,7 @@ int GoCommand() {
         ShowOutputName();
         return -1;
     }
-    if (Settings.spot_meter) EraseFrame(&SpotFrame);
-    if (Settings.crop) EraseFrame(&CropFrame);
+    EraseOverlayFrames();
     ResetErrorRows();
     FlushKeys();
 
@@ -138,24 +109,19 @@ int GoCommand() {
             ending = ViewingLoop(false);
         }
     }
-    if (ending == 'S' || ending == 's' || result == SAVE_NOW) SaveScreen();
+    if (ending == 'S' || ending == 's' || result == SaveNow) SaveByFormat(OutputName, SaveNaming::OUTPUT_NAME);
 
     ViewScale = BaseScale;  // undo the POSTAGE STAMP division of the rendering
-    if (Settings.crop) DrawFrame(CropRect.left, CropRect.top, CropRect.right, CropRect.bottom, &CropFrame);
-    if (Settings.spot_meter) DrawFrame(SpotRect.left, SpotRect.top, SpotRect.right, SpotRect.bottom, &SpotFrame);
+    DrawOverlayFrames();
     FlushKeys();
     if (Settings.color_option == OPTIMIZE_PALETTE) Settings.optimize_palette = ON;
 
     RestoreTextMode();
-    PaintControlScreen();
-    DrawPathField();
-    DrawPictureList();
-    ShowOutputName();
+    RepaintControlScreen();
 
     if (Settings.has_mouse) {
-        MouseFunction(0, 0, 0, 0);
-        MouseFunction(10, 0, 0x0000, 0x7F18);
-        MouseFunction(4, 0, GO_X, GO_Y);
+        ReinitMouse();
+        SetMousePosition(GO_X, GO_Y);
         SetMouseLimits();
         MouseLeftPresses();
     } else {

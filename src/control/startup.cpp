@@ -6,9 +6,12 @@
 #include <cstring>
 
 #include "control/batch.h"
+#include "control/interrupt.h"
 #include "control/params.h"
 #include "control/settings.h"
 #include "control/usage.h"
+#include "display/program_hooks.h"
+#include "display/text_services.h"
 #include "picture/board.h"
 #include "picture/capture.h"
 #include "picture/targa.h"
@@ -26,7 +29,6 @@
 #include "ui/control_screen.h"
 #include "ui/crop_spot.h"
 #include "ui/input_loop.h"
-#include "ui/text_services.h"
 
 int ExitStatus = EXIT_OK;
 
@@ -85,6 +87,10 @@ void SetUpMouse() {
 
 void QuitFromWindow() { Shutdown(); }
 
+// The engine's two upward calls, installed before main, so that every program built on the
+// engine (the tests, benchmarks and fuzz targets too) ends and asks as this one does.
+[[maybe_unused]] const bool HOOKS_INSTALLED = (SetEndHandler(Shutdown), SetInterruptHandler(CheckInterrupt), true);
+
 }  // namespace
 
 int ViroMain(int argc, char** argv) {
@@ -127,8 +133,7 @@ int ViroMain(int argc, char** argv) {
 
 void Shutdown() {
     SetSignalEnd(nullptr);  // ending already: a signal now changes nothing
-    if (Settings.spot_meter) EraseFrame(&SpotFrame);
-    if (Settings.crop) EraseFrame(&CropFrame);
+    EraseOverlayFrames();
     if (!Settings.batch_run && ParameterFileTaken()) WriteParameterFile();
     if (PictureInBoard) ShutDownBoard();
     HideMouse();
@@ -141,31 +146,6 @@ void Shutdown() {
     FrontendStop();
     std::exit(ExitStatus);
 }
-
-void RestoreTextMode() {
-    GfxSetVideoMode(0x0E);
-    VideoSetMode(2);
-    if (VideoState(nullptr, nullptr, nullptr)) {
-        SetTextMode(3, 25);
-        SetAreaColors(0, 0, 24, 79, 15, 1);
-    } else {
-        SetTextMode(7, 25);
-    }
-}
-
-void ClearTextScreen() {
-    TextScroll(0, 0, 24, 79, 0, 0x1F);
-    SetAreaColors(0, 0, 24, 79, 15, 1);
-}
-
-void SetTextMode2() { VideoSetMode(2); }
-
-void CursorNormal() { SetCursorShape(false, 12, 13); }
-void CursorHidden() { SetCursorShape(true, 12, 13); }
-
-int DriveReady(int drive) { return BiosVerifySector(drive); }
-
-int BiosVideoMode() { return Video.bios_mode; }
 
 void AssertionFailed(const char* expression, const char* file, int line) {
     std::fflush(stdout);

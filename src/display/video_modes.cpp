@@ -3,11 +3,11 @@
 #include "display/video_modes.h"
 
 #include "control/settings.h"
-#include "control/startup.h"
+#include "display/text_mode.h"
+#include "display/text_services.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/video.h"
-#include "ui/text_services.h"
 
 ScreenRecord Screen;
 
@@ -113,10 +113,7 @@ int16_t SetDisplayMode() {
             VideoClearRaster(0);  // the 32 KiB page at B000h
             break;
     }
-    if (Settings.has_mouse) {  // a mode change invalidates the driver's state
-        int16_t ax = 0, bx = 0, cx = 0, dx = 0;
-        MouseCall(&ax, &bx, &cx, &dx);
-    }
+    ResetMouse();  // a mode change invalidates the driver's state
     CursorNormal();
     HideMouse();
     return 1;

@@ -5,11 +5,11 @@
 
 #include <cstring>
 
+#include "display/text_services.h"
 #include "picture/targa.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/toolkit.h"
-#include "ui/text_services.h"
 
 namespace {
 DosFileId board_file;  // the file the board's picture was loaded from, as it was then

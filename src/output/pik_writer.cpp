@@ -5,9 +5,10 @@
 
 #include <cstring>
 
-#include "control/interrupt.h"
+#include "display/program_hooks.h"
+#include "display/prompt_area.h"
 #include "control/settings.h"
-#include "control/startup.h"
+#include "display/text_mode.h"
 #include "display/pixel_access.h"
 #include "display/video_modes.h"
 #include "output/output_guard.h"
@@ -17,7 +18,7 @@
 #include "platform/frontend.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void BlockHead(uint8_t head[PIK_BLOCK_HEAD_BYTES], uint16_t segment, uint16_t le
     ConsolePrintf("\nUnable to open save file [%s]\n", file);
     Beep();
     Delay(100);
-    Shutdown();
+    EndProgram();
 }
 
 // The output is given up: its temporary goes, an earlier file of the name stays as it was.

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "control/interrupt.h"
+#include "display/program_hooks.h"
 #include "control/settings.h"
-#include "control/startup.h"
+#include "display/text_mode.h"
 #include "display/video_modes.h"
 #include "picture/pixel_fetch.h"
 #include "platform/console.h"
@@ -220,7 +220,7 @@ int OptimizePalette(int n) {
     std::memset(ColorHistogram, 0, sizeof ColorHistogram);
     ConsolePrintf("working\n");
     CountSamples();
-    if (CheckInterrupt() != 0) return -1;
+    if (PollInterrupt() != 0) return -1;
     SelectColors(n);
     FillFromSelection(n);
     BuildColorRecords(n);
@@ -266,7 +266,7 @@ int BuildEgaPalette() {
                 // Saturates rather than wraps: a wrapped counter would drop the commonest colour.
                 if (counts[code] != 0xFFFF) ++counts[code];
             }
-            if (CheckInterrupt() != 0) return -1;
+            if (PollInterrupt() != 0) return -1;
         }
         for (int i = 0; i < 64; ++i) ColorRecords[i].count = counts[i];
         ColorRecords[0].count = 30000;  // black always makes the 16

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "control/interrupt.h"
 #include "control/settings.h"
+#include "display/prompt_area.h"
+#include "display/text_services.h"
 #include "palette/palette_opt.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
-#include "ui/text_services.h"
 
 namespace {
 constexpr const char* SAVED_DAC_NAME = "viro.dac";

@@ -10,7 +10,7 @@
 #include "ui/control_screen.h"
 #include "ui/crop_spot.h"
 #include "ui/input_loop.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 namespace {
 constexpr int GRAB_ROW = 22, GRAB_COL = 59;

@@ -1,6 +1,6 @@
 #include "picture/preview.h"
 
-#include "control/startup.h"
+#include "display/text_mode.h"
 #include "picture/board.h"
 #include "picture/pixel_fetch.h"
 #include "picture/targa.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "control/startup.h"
+#include "display/text_mode.h"
 #include "picture/pixel_fetch.h"
 #include "picture/targa.h"
 #include "picture/work_file.h"

@@ -14,7 +14,7 @@
 #include "ui/browser.h"
 #include "ui/control_screen.h"
 #include "ui/crop_spot.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 Picture ThePicture = {{}, 0, 0, 0, 0, 0, 0, 0, -1};
 uint8_t ColorMap[COLOR_MAP_BYTES];

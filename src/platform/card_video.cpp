@@ -8,6 +8,7 @@
 #include "platform/bios.h"
 #include "platform/card_hw.h"
 #include "platform/dos.h"
+#include "platform/little_endian.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ bool LoadTarga(const char* path, Camera* cam) {
     std::fclose(f);
     if (d.size() < 18) return false;
     int id = d[0], cmap_type = d[1], type = d[2];
-    int cmap_first = d[3] | d[4] << 8, cmap_len = d[5] | d[6] << 8, cmap_bits = d[7];
-    int w = d[12] | d[13] << 8, h = d[14] | d[15] << 8, depth = d[16], desc = d[17];
+    int cmap_first = Get16(&d[3]), cmap_len = Get16(&d[5]), cmap_bits = d[7];
+    int w = Get16(&d[12]), h = Get16(&d[14]), depth = d[16], desc = d[17];
     int base = type & 7;
     if (w == 0 || h == 0 || w > 8192 || h > 8192 || (base != 1 && base != 2 && base != 3) || cmap_type > 1) return false;
     int bpp = (depth + 7) / 8, mbytes = (cmap_bits + 7) / 8;
@@ -48,13 +49,13 @@ bool LoadTarga(const char* path, Camera* cam) {
             int k = cmap_first + i;
             if (k >= 256) continue;
             if (mbytes >= 3) map[static_cast<size_t>(k)] = Pack(d[pos + 2], d[pos + 1], d[pos]);
-            else if (mbytes == 2) map[static_cast<size_t>(k)] = static_cast<uint16_t>((d[pos] | d[pos + 1] << 8) & 0x7FFF);
+            else if (mbytes == 2) map[static_cast<size_t>(k)] = static_cast<uint16_t>(Get16(&d[pos]) & 0x7FFF);
         }
     }
     auto decode = [&](const uint8_t* p) -> uint16_t {
         if (base == 1) return map[p[0]];
         if (base == 3) return Pack(p[0], p[0], p[0]);
-        if (bpp == 2) return static_cast<uint16_t>((p[0] | p[1] << 8) & 0x7FFF);
+        if (bpp == 2) return static_cast<uint16_t>(Get16(p) & 0x7FFF);
         if (bpp >= 3) return Pack(p[2], p[1], p[0]);
         return Pack(p[0], p[0], p[0]);
     };

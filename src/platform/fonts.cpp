@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/little_endian.h"
+
 namespace {
 
 constexpr uint16_t kCp437[256] = {
@@ -61,7 +63,7 @@ bool ParsePsf(const std::vector<uint8_t>& d, int want_height, Font* out) {
         charsize = height = d[3];
         header = 4;
     } else if (d.size() >= 32 && d[0] == 0x72 && d[1] == 0xB5 && d[2] == 0x4A && d[3] == 0x86) {
-        auto u32 = [&](size_t o) { return d[o] | d[o + 1] << 8 | d[o + 2] << 16 | static_cast<uint32_t>(d[o + 3]) << 24; };
+        auto u32 = [&](size_t o) { return Get32(&d[o]); };
         header = u32(8);
         has_table = u32(12) & 1;
         glyphs = u32(16);
@@ -83,7 +85,7 @@ bool ParsePsf(const std::vector<uint8_t>& d, int want_height, Font* out) {
                 uint32_t cp;
                 if (!psf2) {
                     if (p + 1 >= d.size()) { p = d.size(); break; }
-                    cp = d[p] | d[p + 1] << 8;
+                    cp = Get16(&d[p]);
                     p += 2;
                     if (cp == 0xFFFF) break;
                     if (cp == 0xFFFE) { in_sequence = true; continue; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "platform/video.h"
 
 namespace {
@@ -60,17 +61,15 @@ void GfxGetImage(int x1, int y1, int x2, int y2, uint8_t* buffer, size_t buffer_
         return;
     }
     int w = x2 - x1 + 1, h = y2 - y1 + 1;
-    buffer[0] = static_cast<uint8_t>(w);
-    buffer[1] = static_cast<uint8_t>(w >> 8);
-    buffer[2] = static_cast<uint8_t>(h);
-    buffer[3] = static_cast<uint8_t>(h >> 8);
+    Put16(buffer, static_cast<unsigned>(w));
+    Put16(buffer + 2, static_cast<unsigned>(h));
     uint8_t* p = buffer + 4;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x) *p++ = VideoGetPixel(x, y);
 }
 
 void GfxPutImage(int x, int y, const uint8_t* buffer) {
-    int w = buffer[0] | buffer[1] << 8, h = buffer[2] | buffer[3] << 8;
+    int w = Get16(buffer), h = Get16(buffer + 2);
     const uint8_t* p = buffer + 4;
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i) VideoPutPixel(x + i, y + j, *p++);

@@ -12,7 +12,7 @@
 #include "render/error_diffusion.h"
 #include "render/row_renderers.h"
 #include "render/view_geometry.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 const DisplayModeInfo DisplayModes[DISPLAY_MODES] = {
     //  label             adapter      width height colours

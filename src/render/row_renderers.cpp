@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "control/interrupt.h"
+#include "display/program_hooks.h"
 #include "control/settings.h"
 #include "display/pixel_access.h"
 #include "display/video_modes.h"
@@ -129,7 +129,7 @@ int16_t SvgaRow(int16_t y, int step, int16_t row, int every) {
         WriteCell(&RenderCursor.x, row, cell, big ? 8 : 4);
     }
     if (TailWanted()) FillTail(row, 2, cell);
-    return CheckInterrupt();
+    return PollInterrupt();
 }
 
 // Frame-row loop of modes 8 and 9: a frame row may be drawn twice, the second time one cell
@@ -191,7 +191,7 @@ int16_t RowRenderer0(int16_t y, int step, int16_t row) {
     // Entries 0, 1, 2 in turn (the period code read on past the cell; the CGA cells have 3).
     if (TailWanted())
         for (int i = 0; RenderCursor.x <= Screen.max_x; ++i) TailColumn(row, 1, &cell[i % 3]);
-    return CheckInterrupt();
+    return PollInterrupt();
 }
 
 int16_t ModeRenderer0() {
@@ -222,7 +222,7 @@ int16_t RowRenderer1(int16_t y, int step, int16_t row) {
     }
     if (TailWanted())
         for (int i = 0; RenderCursor.x <= Screen.max_x; ++i) TailColumn(row, 1, &cell[i % 3]);
-    return CheckInterrupt();
+    return PollInterrupt();
 }
 
 int16_t ModeRenderer1() {
@@ -252,7 +252,7 @@ int16_t RowRenderer2(int16_t y, int step, int16_t row) {
         WriteCell(&RenderCursor.x, row, cell, even ? 6 : 4);
     }
     if (TailWanted()) FillTail(row, 1, cell);
-    return CheckInterrupt();
+    return PollInterrupt();
 }
 
 int16_t ModeRenderer2() {
@@ -302,7 +302,7 @@ int16_t RowRenderer3(int16_t y, int step, int16_t row) {
         WriteCell(&RenderCursor.x, row, cell, even ? 2 : 3);
     }
     if (TailWanted()) FillTail(row, 1, cell);
-    return CheckInterrupt();
+    return PollInterrupt();
 }
 
 int16_t ModeRenderer3() {
@@ -331,7 +331,7 @@ int16_t RowRenderer4(int16_t y, int step, int16_t row) {
         WriteCell(&RenderCursor.x, row, cell, even ? 6 : 4);
     }
     if (TailWanted()) FillTail(row, 2, cell);
-    return CheckInterrupt();
+    return PollInterrupt();
 }
 
 int16_t ModeRenderer4() {
@@ -405,7 +405,7 @@ int16_t RowRenderer5(int16_t y, int step, int16_t row) {
     }
     RenderCursor.x = cursor;
     if (TailWanted()) FillTail(row, 1, cell);
-    return CheckInterrupt();
+    return PollInterrupt();
 }
 
 int16_t ModeRenderer5() {
@@ -464,7 +464,7 @@ int16_t RowRenderer6(int16_t y, int16_t sy, int step, int16_t row) {
         else
             FillTail(row, 2, cell);
     }
-    return CheckInterrupt();
+    return PollInterrupt();
 }
 
 int16_t ModeRenderer6() {
@@ -575,7 +575,7 @@ int16_t RowRenderer10(int16_t y, int step, int16_t row) {
             ++RenderCursor.x;
         }
     }
-    return CheckInterrupt();
+    return PollInterrupt();
 }
 
 int16_t ModeRenderer10() {

@@ -16,7 +16,7 @@
 #include "ui/crop_spot.h"
 #include "ui/input_loop.h"
 #include "ui/output_name.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 PictureListRecord PictureList;
 int16_t SelectedPicture = -1;

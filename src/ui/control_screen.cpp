@@ -2,11 +2,13 @@
 
 #include "control/settings.h"
 #include "control/startup.h"
-#include "palette/ega_shuffle.h"
+#include "display/text_services.h"
 #include "picture/board.h"
 #include "platform/toolkit.h"
 #include "render/render_driver.h"
-#include "ui/text_services.h"
+#include "ui/browser.h"
+#include "ui/ega_shuffle.h"
+#include "ui/output_name.h"
 
 namespace {
 constexpr int GREEN_ON_BLACK = 0x02;
@@ -255,4 +257,11 @@ void RejectColorOption() {
     WriteText(f.top, f.left, 0, BLANK_11, 15, 4);
     WriteText(f.bottom, f.left, 0, BLANK_11, 15, 4);
     Delay(10);
+}
+
+void RepaintControlScreen() {
+    PaintControlScreen();
+    DrawPathField();
+    DrawPictureList();
+    ShowOutputName();
 }

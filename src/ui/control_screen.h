@@ -64,6 +64,9 @@ inline constexpr char BRIGHTNESS_SCALE[] = "   5-4-3-2-1-0-1-2-3-4-5   ";
 constexpr uint8_t BRIGHTNESS_MARKER = 0x19;
 
 void PaintControlScreen();
+// Back to the control screen on a blank text screen: the screen, the path field, the picture
+// list and the output name.
+void RepaintControlScreen();
 // Applies the refusal rules (Tseng 640x400, Paradise 800x600, Hercules on a colour adapter),
 // stores display_mode and shows the mode buttons and the boxes that depend on the mode.
 void SelectDisplayMode(int16_t mode);

@@ -2,12 +2,12 @@
 
 #include "control/batch.h"
 #include "control/settings.h"
+#include "display/text_services.h"
 #include "picture/board.h"
 #include "picture/targa.h"
 #include "platform/frontend.h"
 #include "platform/toolkit.h"
 #include "ui/control_screen.h"
-#include "ui/text_services.h"
 
 CrossHairMarker CropCrossHair, SpotCrossHair;
 FrameMarker CropFrame, SpotFrame;
@@ -16,12 +16,6 @@ namespace {
 constexpr int16_t ARM = 30;         // cross-hair arms reach this far from the centre
 constexpr int16_t KEY_STEP = 5;     // frame units per cursor key
 constexpr int16_t START = 64;       // where every selection starts
-
-void MoveMouseTo(int x, int y) {
-    if (!Settings.has_mouse) return;
-    int16_t ax = 4, bx = 0, cx = static_cast<int16_t>(x), dx = static_cast<int16_t>(y);
-    MouseCall(&ax, &bx, &cx, &dx);
-}
 
 void InvertRow(int16_t y, int16_t x_from, int16_t x_to) {
     for (int16_t x = x_from; x <= x_to; ++x) InvertFramePixel(x, y);
@@ -201,7 +195,7 @@ void ToggleSpotMeter() {
         Settings.spot_meter = OFF;
         ShowSpotMeter();
     }
-    MoveMouseTo(64 * 8, 20 * 8);
+    SetMousePosition(64 * 8, 20 * 8);
 }
 
 void ToggleCrop() {
@@ -225,5 +219,26 @@ void ToggleCrop() {
         Settings.crop = OFF;
         ShowCrop();
     }
-    MoveMouseTo(50 * 8, 22 * 8);
+    SetMousePosition(50 * 8, 22 * 8);
+}
+
+void EraseOverlayFrames() {
+    if (Settings.spot_meter) EraseFrame(&SpotFrame);
+    if (Settings.crop) EraseFrame(&CropFrame);
+}
+
+void DrawOverlayFrames() {
+    if (Settings.crop) DrawFrame(CropRect.left, CropRect.top, CropRect.right, CropRect.bottom, &CropFrame);
+    if (Settings.spot_meter) DrawFrame(SpotRect.left, SpotRect.top, SpotRect.right, SpotRect.bottom, &SpotFrame);
+}
+
+void RedrawOverlayFrames() {
+    if (Settings.spot_meter) {
+        EraseFrame(&SpotFrame);
+        DrawFrame(SpotRect.left, SpotRect.top, SpotRect.right, SpotRect.bottom, &SpotFrame);
+    }
+    if (Settings.crop) {
+        EraseFrame(&CropFrame);
+        DrawFrame(CropRect.left, CropRect.top, CropRect.right, CropRect.bottom, &CropFrame);
+    }
 }

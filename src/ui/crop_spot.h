@@ -32,3 +32,8 @@ void ClampToWhole(int16_t* x, int16_t* y);
 void SelectArea(int tool);   // fills CropRect or SpotRect
 void ToggleSpotMeter();
 void ToggleCrop();
+// The frames of those that are on (Settings.crop, Settings.spot_meter): off the monitor
+// before a rendering or the end, back after it, and drawn afresh when the picture changed.
+void EraseOverlayFrames();   // spot, then crop
+void DrawOverlayFrames();    // crop, then spot
+void RedrawOverlayFrames();  // each erased and drawn again at its rectangle: spot, then crop

@@ -14,7 +14,7 @@
 #include "ui/desktop.h"
 #include "ui/input_loop.h"
 #include "ui/output_name.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "control/go_command.h"
 #include "control/settings.h"
 #include "control/startup.h"
-#include "palette/ega_shuffle.h"
+#include "ui/ega_shuffle.h"
 #include "picture/capture.h"
 #include "picture/targa.h"
 #include "platform/frontend.h"
@@ -15,7 +15,7 @@
 #include "ui/desktop.h"
 #include "ui/help_shell.h"
 #include "ui/output_name.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 int16_t PointerX = 24, PointerY = 24;
 

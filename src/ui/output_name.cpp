@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "control/startup.h"
+#include "display/text_services.h"
 #include "platform/dos.h"
 #include "platform/toolkit.h"
 #include "ui/browser.h"
 #include "ui/control_screen.h"
-#include "ui/text_services.h"
 
 char OutputName[PATHLENGTH + 1 + 13];
 int16_t OutputNameValid = OFF;

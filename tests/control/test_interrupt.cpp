@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "control/interrupt.h"
+#include "control/program_state.h"
 #include "control/settings.h"
-#include "control/startup.h"
 #include "display/pixel_access.h"
+#include "display/text_mode.h"
 #include "output/output_fixture.h"
 #include "platform/bios.h"
 #include "platform/graphics.h"
@@ -38,9 +39,7 @@ std::vector<uint8_t> Raster() {
 class InterruptTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        InitSettings();
-        KbdFlush();
+        ResetProgramState();
     }
     void TearDown() override { KbdFlush(); }
 };

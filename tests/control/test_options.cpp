@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control/batch.h"
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "control/startup.h"
 #include "picture/targa.h"
@@ -28,9 +29,7 @@ void CountQuit() { ++quits; }
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        InitSettings();
-        KbdFlush();
+        ResetProgramState();
         quits = 0;
         OptionsQuit = CountQuit;
         start = dir.path + "/";

@@ -10,6 +10,7 @@
 
 #include "control/batch.h"
 #include "control/params.h"
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "control/startup.h"
 #include "output/output_fixture.h"
@@ -26,8 +27,7 @@ void CountQuit() { ++quits; }
 class ParamsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        KbdFlush();
+        ResetProgramState();
         Initial();
         quits = 0;
         OptionsQuit = CountQuit;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "display/pixel_access.h"
 #include "display/video_modes.h"
@@ -11,8 +12,7 @@ namespace {
 
 struct PixelAccessTest : ::testing::Test {
     void SetUp() override {
-        VideoInit();
-        InitSettings();
+        ResetProgramState();
     }
     void SetMode(int mode, int chipset = 0) {
         Settings.display_mode = static_cast<int16_t>(mode);

@@ -2,9 +2,10 @@
 
 #include <vector>
 
+#include "control/program_state.h"
 #include "control/settings.h"
-#include "control/startup.h"
 #include "display/pixel_access.h"
+#include "display/text_mode.h"
 #include "display/video_modes.h"
 #include "platform/video.h"
 
@@ -12,9 +13,7 @@ namespace {
 
 struct VideoModeTest : ::testing::Test {
     void SetUp() override {
-        VideoInit();
-        InitSettings();
-        PortLogClear();
+        ResetProgramState();
     }
     int16_t Set(int mode, int chipset = 0) {
         Settings.display_mode = static_cast<int16_t>(mode);

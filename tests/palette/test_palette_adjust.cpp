@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "palette/palette_adjust.h"
 #include "palette/palette_opt.h"
@@ -13,8 +14,7 @@ namespace {
 class PaletteAdjustTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        InitSettings();
+        ResetProgramState();
         Settings.display_mode = 5;
         for (int i = 0; i < 256; ++i) Set(i, i % 64, (i * 7) % 64, (i * 13) % 64);
     }

@@ -205,28 +205,35 @@ TEST_F(PaletteOptTest, Mode6KeepsNearBlackOutAndFramesWithBlackAndWhite) {
     ExpectEntry(16, 7, 7, 7);  // entries past n are left
 }
 
-TEST_F(PaletteOptTest, IsDistinctColorRules) {
-    SelectionSlot table[256];
-    for (auto& slot : table) slot = {EMPTY_SLOT, 0};
-    Settings.display_mode = 5;
-    EXPECT_EQ(IsDistinctColor(C15(10, 20, 5), table, 10), 0);
-    EXPECT_EQ(IsDistinctColor(C15(30, 31, 31), table, 10), -1);  // near the empty slots' white
-    EXPECT_EQ(IsDistinctColor(C15(21, 21, 20), table, 10), -1);  // near standard colour 7
-    EXPECT_EQ(IsDistinctColor(C15(21, 21, 20), table, 4), 0);    // 4 is not below 4
-    table[3] = {C15(10, 20, 5), 9};
-    EXPECT_EQ(IsDistinctColor(C15(10, 20, 5), table, 1), -1);    // identical: always refused
-    EXPECT_EQ(IsDistinctColor(C15(11, 21, 5), table, 8), 0);
-    EXPECT_EQ(IsDistinctColor(C15(11, 21, 5), table, 9), -1);    // 8 < 9
-    EXPECT_EQ(IsDistinctColor(C15(0, 0, 0), table, 10), 0);      // standard black is not tested
-    Settings.display_mode = 6;
-    EXPECT_EQ(IsDistinctColor(C15(2, 1, 1), table, 1), -1);
-    EXPECT_EQ(IsDistinctColor(C15(2, 2, 1), table, 1), 0);
-    EXPECT_EQ(IsDistinctColor(C15(21, 21, 20), table, 10), 0);   // no standard colours in mode 6
+// The period selection in its plain form, against what OptimizePalette chose from the same
+// histogram: a candidate enters when it is at least the threshold from every slot (empty
+// slots are white) and, outside display mode 6, from the standard colours 1..15 of the VGA
+// BIOS palette halved to 5 bits; in mode 6 a near-black candidate (r + g + b <= 4) never does.
+constexpr int STANDARD5[15][3] = {{0, 0, 21},  {0, 21, 0},   {0, 21, 21},  {21, 0, 0},  {21, 0, 21},
+                                  {21, 10, 0}, {21, 21, 21}, {10, 10, 10}, {10, 10, 31}, {10, 31, 10},
+                                  {10, 31, 31}, {31, 10, 10}, {31, 10, 31}, {31, 31, 10}, {31, 31, 31}};
+
+// The period's squared distance: four times the sum of the squared 5-bit differences.
+int Distance5Plain(int r1, int g1, int b1, int r2, int g2, int b2) {
+    return 4 * ((r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2));
 }
 
-// The period selection, spelled out with IsDistinctColor, against what OptimizePalette
-// chose from the same histogram.
-void ReferenceSelection(int n, SelectionSlot* table) {
+bool PlainDistinct(uint16_t color, const SelectionSlot* table, int threshold, int mode) {
+    const int r = (color >> 10) & 31, g = (color >> 5) & 31, b = color & 31;
+    if (mode == 6) {
+        if (r + g + b <= 4) return false;
+    } else {
+        for (const int* s : STANDARD5)
+            if (Distance5Plain(s[0], s[1], s[2], r, g, b) < threshold) return false;
+    }
+    for (int i = 0; i < 256; ++i) {
+        const uint16_t c = table[i].color;
+        if (Distance5Plain((c >> 10) & 31, (c >> 5) & 31, c & 31, r, g, b) < threshold) return false;
+    }
+    return true;
+}
+
+void ReferenceSelection(int n, int mode, SelectionSlot* table) {
     for (int i = 0; i < 256; ++i) table[i] = {EMPTY_SLOT, 0};
     int weakest = 0, accepted = 0, threshold = n == 16 ? 37 : 11;
     while (accepted < n) {
@@ -234,7 +241,7 @@ void ReferenceSelection(int n, SelectionSlot* table) {
         --threshold;
         for (int c = 0; c < 32768; ++c) {
             if (table[weakest].count < ColorHistogram[c] &&
-                IsDistinctColor(static_cast<uint16_t>(c), table, threshold) == 0) {
+                PlainDistinct(static_cast<uint16_t>(c), table, threshold, mode)) {
                 ++accepted;
                 table[weakest] = {static_cast<uint16_t>(c), ColorHistogram[c]};
                 int least = weakest;
@@ -244,8 +251,8 @@ void ReferenceSelection(int n, SelectionSlot* table) {
             }
         }
     }
-    std::stable_sort(table, table + 256, [](const SelectionSlot& a, const SelectionSlot& b) {
-        return static_cast<int16_t>(a.count) > static_cast<int16_t>(b.count);
+    std::stable_sort(table, table + 256, [](const SelectionSlot& x, const SelectionSlot& y) {
+        return static_cast<int16_t>(x.count) > static_cast<int16_t>(y.count);
     });
 }
 
@@ -263,7 +270,7 @@ TEST_F(PaletteOptTest, SelectionMatchesThePlainDistinctnessTest) {
         Settings.display_mode = static_cast<int16_t>(k.mode);
         ASSERT_NE(OptimizePalette(k.n), -1);
         SelectionSlot expected[256];
-        ReferenceSelection(k.n, expected);
+        ReferenceSelection(k.n, k.mode, expected);
         for (int i = 0; i < 256; ++i) {
             EXPECT_EQ(SelectionTable[i].color, expected[i].color) << "mode " << k.mode << " slot " << i;
             EXPECT_EQ(SelectionTable[i].count, expected[i].count) << "mode " << k.mode << " slot " << i;

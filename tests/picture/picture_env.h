@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "picture/board.h"
 #include "picture/pixel_fetch.h"
@@ -28,14 +29,10 @@ protected:
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         old_dir_ = cwd;
         ASSERT_EQ(chdir(dir_.path.c_str()), 0);
-        InitSettings();
-        Settings.card_enabled = OFF;
+        ResetProgramState();
+        Settings.card_enabled = OFF;  // pictures from files, the first one selected
         PictureInBoard = OFF;
-        PreviewMode = OFF;
         SelectedPicture = 0;
-        FrameRect = {0, 0, 255, 199};
-        KbdFlush();
-        CardPortLogClear();
     }
     void TearDown() override {
         ClosePicture();

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "display/pixel_access.h"
 #include "display/video_modes.h"
@@ -30,20 +31,10 @@ struct RenderFixture : ::testing::Test {
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
         old_dir = cwd;
         ASSERT_EQ(chdir(dir.path.c_str()), 0);  // the work file lands there
-        VideoInit();
-        InitSettings();
-        BuildSquareTable();
-        Settings.card_enabled = OFF;
+        ResetProgramState();
+        Settings.card_enabled = OFF;  // pictures from files, the first one selected
         PictureInBoard = OFF;
-        PreviewMode = OFF;
         SelectedPicture = 0;
-        Settings.has_mouse = OFF;
-        Settings.pal = OFF;
-        PalLineSkip = 0;
-        StampFraction = 0.2;
-        FrameRect = {0, 0, 255, 199};
-        for (int i = 0; i < 256; ++i) PixelValueMap[i] = static_cast<uint16_t>(i);
-        KbdFlush();
     }
     void TearDown() override {
         ClosePicture();

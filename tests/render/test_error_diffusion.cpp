@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "palette/palette_opt.h"
 #include "render/error_diffusion.h"
@@ -15,11 +16,7 @@ namespace {
 
 struct ErrorDiffusionTest : ::testing::Test {
     void SetUp() override {
-        InitSettings();
-        BuildSquareTable();
-        std::memset(ColorCache, 0, sizeof ColorCache);
-        std::memset(ColorRecords, 0, sizeof ColorRecords);
-        ResetErrorRows();
+        ResetProgramState();
         Settings.display_mode = 3;
         Settings.color_option = DEFAULT_PALETTE;
         Settings.diffusion_adjustment = 0;

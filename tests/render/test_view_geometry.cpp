@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "picture/targa.h"
 #include "render/view_geometry.h"
@@ -8,10 +9,7 @@ namespace {
 
 struct ViewGeometryTest : ::testing::Test {
     void SetUp() override {
-        InitSettings();
-        FrameRect = {0, 0, 255, 199};
-        BaseScale = ViewScale = 1.0;
-        PreviewMode = OFF;
+        ResetProgramState();
         InitViewGeometry();
     }
     // What opening a picture of w x h does to the geometry.

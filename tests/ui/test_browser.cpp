@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "picture/targa.h"
 #include "platform/bios.h"
@@ -32,19 +33,13 @@ void WritePicture(const std::string& path) {
 class BrowserTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        InitSettings();
+        ResetProgramState();
         std::string d = dir_.path + "/";
         CopyText(Settings.start_dir, d.c_str(), PATHLENGTH + 1);
         CopyText(Settings.picture_dir, d.c_str(), PATHLENGTH + 1);
         CopyText(Settings.output_dir, d.c_str(), PATHLENGTH + 1);
         Settings.card_enabled = OFF;
-        Settings.has_mouse = OFF;
         PictureInBoard = OFF;
-        KbdFlush();
-        if (KbdInsertOn()) KbdToggleInsert();
-        std::memset(&PictureList, 0, sizeof PictureList);
-        SelectedPicture = -1;
     }
     void TearDown() override {
         KbdFlush();

@@ -5,12 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "control/program_state.h"
 #include "control/settings.h"
-#include "control/startup.h"
-#include "palette/ega_shuffle.h"
+#include "display/text_mode.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
 #include "ui/control_screen.h"
+#include "ui/ega_shuffle.h"
 #include "ui/test_control_screen_dump.h"
 
 namespace {
@@ -18,8 +19,7 @@ namespace {
 class ControlScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        InitSettings();
+        ResetProgramState();
         RestoreTextMode();
     }
     ScreenDump Paint() {

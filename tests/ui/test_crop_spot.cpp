@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "picture/board.h"
 #include "picture/targa.h"
@@ -13,16 +14,9 @@ namespace {
 class CropSpot : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitSettings();
-        Settings.has_mouse = OFF;
-        PictureInBoard = ON;
-        PreviewMode = OFF;
-        FrameRect = {0, 0, 255, 199};
+        ResetProgramState();
         PictureRect = WholeRect = CropRect = SpotRect = ViewRect = SampleRect = FrameRect;
-        BaseScale = ViewScale = 1.0;
-        ResetOverlayMarkers();
         FillFrame(0);
-        KbdFlush();
     }
     static void Keys(std::initializer_list<uint16_t> keys) {
         for (uint16_t k : keys) KbdPush(k);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "control/go_command.h"
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "palette/palette_adjust.h"
 #include "palette/palette_opt.h"
@@ -170,9 +171,7 @@ TEST(GoTest, EveryGoWithOptimizePaletteOptimisesAgain) {
 class ViewingLoopTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        InitSettings();
-        KbdFlush();
+        ResetProgramState();
         Settings.display_mode = 5;
         for (int i = 0; i < 256; ++i) {
             CurrentPalette[i][0] = static_cast<uint8_t>(i % 64);

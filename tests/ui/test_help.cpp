@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "platform/video.h"
 #include "support/run_viro.h"
@@ -168,13 +169,11 @@ TEST(ShellRun, KeyboardPointerStandsOnTheShellButton) {
 // its start-up directory; with nothing selected, nothing becomes selected.
 TEST(ShellTest, ReturnsToTheStartUpDirectory) {
     TempDir start, elsewhere;
-    VideoInit();
-    InitSettings();
+    ResetProgramState();
     std::string d = start.path + "/";
     CopyText(Settings.start_dir, d.c_str(), PATHLENGTH + 1);
     CopyText(Settings.picture_dir, d.c_str(), PATHLENGTH + 1);
     CopyText(Settings.output_dir, d.c_str(), PATHLENGTH + 1);
-    Settings.has_mouse = OFF;
     WriteFileBytes(start.File("a.win"), "");
     ClearBrowserNames();
     FillPictureList();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "platform/video.h"
 #include "support/run_viro.h"
@@ -20,14 +21,10 @@ namespace {
 class OutputNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        InitSettings();
+        ResetProgramState();
         d_ = dir_.path + "/";
         CopyText(Settings.start_dir, d_.c_str(), PATHLENGTH + 1);
         CopyText(Settings.output_dir, d_.c_str(), PATHLENGTH + 1);
-        Settings.has_mouse = OFF;
-        OutputNameValid = OFF;
-        std::memset(OutputName, 0, sizeof OutputName);
     }
     void SetName(const std::string& s) { CopyText(OutputName, s.c_str(), sizeof OutputName); }
     TempDir dir_;

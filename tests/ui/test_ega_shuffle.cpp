@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
+#include "control/program_state.h"
 #include "control/settings.h"
-#include "control/startup.h"
-#include "palette/ega_shuffle.h"
+#include "ui/ega_shuffle.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
 #include "support/run_viro.h"
@@ -18,10 +18,8 @@ namespace {
 class EgaShuffleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        VideoInit();
-        InitSettings();
+        ResetProgramState();
         Settings.has_mouse = ON;  // no keyboard pointer in the way
-        ResetPaletteMap();
         OpenPaletteScreen();
     }
     void TearDown() override {

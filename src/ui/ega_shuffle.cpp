@@ -1,14 +1,14 @@
-#include "palette/ega_shuffle.h"
+#include "ui/ega_shuffle.h"
 
 #include "control/settings.h"
-#include "control/startup.h"
+#include "display/text_mode.h"
+#include "display/text_services.h"
 #include "platform/toolkit.h"
 #include "render/render_driver.h"
 #include "ui/browser.h"
 #include "ui/control_screen.h"
 #include "ui/input_loop.h"
 #include "ui/output_name.h"
-#include "ui/text_services.h"
 
 int16_t PaletteScreenActive = OFF;
 
@@ -88,9 +88,6 @@ void ClosePaletteScreen() {
     HideMouse();
     PaletteScreenActive = OFF;
     ClearTextScreen();
-    PaintControlScreen();
-    DrawPathField();
-    DrawPictureList();
-    ShowOutputName();  // every other way back to the control screen shows the output name too
+    RepaintControlScreen();  // with the output name, as every other way back to the control screen
     if (!Settings.has_mouse) DrawKeyboardPointer(28 * 8, 16 * 8);
 }

@@ -1,4 +1,4 @@
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 #include "control/settings.h"
 #include "platform/mouse.h"
@@ -28,6 +28,26 @@ void SetMouseLimits() {
     int16_t ax = 7, bx = 0, cx = 0, dx = 632;
     MouseCall(&ax, &bx, &cx, &dx);
     ax = 8, bx = 0, cx = 0, dx = 192;
+    MouseCall(&ax, &bx, &cx, &dx);
+}
+
+void ResetMouse() {
+    if (!Settings.has_mouse) return;
+    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    MouseCall(&ax, &bx, &cx, &dx);
+}
+
+void ReinitMouse() {
+    if (!Settings.has_mouse) return;
+    ResetMouse();
+    // The software cursor: screen mask 0000h, cursor mask 7F18h.
+    int16_t ax = 10, bx = 0, cx = 0x0000, dx = 0x7F18;
+    MouseCall(&ax, &bx, &cx, &dx);
+}
+
+void SetMousePosition(int x, int y) {
+    if (!Settings.has_mouse) return;
+    int16_t ax = 4, bx = 0, cx = static_cast<int16_t>(x), dx = static_cast<int16_t>(y);
     MouseCall(&ax, &bx, &cx, &dx);
 }
 
