@@ -176,3 +176,18 @@ uint16_t ReadPixel(int16_t x, int16_t y) {
             return VideoGetPixel(x, y);
     }
 }
+
+void ReadPixelRow(int16_t x0, int16_t y, int count, uint8_t* out) {
+    if (count <= 0) return;
+    const int mode = Settings.display_mode;
+    const bool banked = mode >= 7 && mode <= 9 && KnownChipset();
+    if (banked && Ports.log_enabled) {
+        for (int i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x0 + i), y));
+        return;
+    }
+    VideoGetRow(x0, y, count, out);
+    if (mode == 10)
+        for (int i = 0; i < count; ++i) out[i] &= 1;
+    // Every pixel's bank selection leaves the registers as the last one's does.
+    if (banked) SelectPixelBank(static_cast<int16_t>(x0 + count - 1), y);
+}
