@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux
-          libgtest-dev libgmock-dev libbenchmark-dev imagemagick netpbm python3-pil xvfb xdotool"
+          libgtest-dev libgmock-dev libbenchmark-dev libgif-dev imagemagick netpbm python3-pil xvfb xdotool"
 missing=""
 for p in $PACKAGES; do dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"; done
 if [ -n "$missing" ]; then

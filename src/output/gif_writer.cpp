@@ -89,8 +89,9 @@ void CloseBlock(GifEncoder* e) {
 
 // Appends a code of the current width; a sub-block holding 254 full bytes or more is closed
 // first, so that mid-stream sub-blocks carry 254 or 255 bytes.
-inline void WriteCode(GifEncoder* e, int code) {
-    if (e->fill - e->block - 1 >= 254) CloseBlock(e);
+inline bool BlockFull(const GifEncoder* e) { return e->fill - e->block - 1 >= 254; }
+
+inline void PackCode(GifEncoder* e, int code) {
     e->accumulator |= static_cast<uint64_t>(code) << e->bits;
     e->bits += e->width;
     std::memcpy(e->buffer + e->fill, &e->accumulator, sizeof e->accumulator);
@@ -98,6 +99,17 @@ inline void WriteCode(GifEncoder* e, int code) {
     e->fill += n;
     e->accumulator >>= 8 * n;
     e->bits &= 7;
+}
+
+inline void WriteCode(GifEncoder* e, int code) {
+    if (BlockFull(e)) CloseBlock(e);
+    PackCode(e, code);
+}
+
+// Whether a new string with this code and slot is entered without widening or filling the
+// table, giving up, or closing a sub-block: the common case, taken inline.
+inline bool PlainNewString(const GifEncoder* e, int code, int slot) {
+    return code < e->limit && code <= GIF_MAX_CODE && slot >= 0 && !BlockFull(e);
 }
 
 // The first free slot on the probe sequence of a string the table does not hold, or -1 when
@@ -143,7 +155,9 @@ int FreeSlot(const GifEncoder* e, int prefix, int pixel) {
     return pixel;
 }
 
-// 8-bit pixels: the table searched along its own probe sequence.
+// 8-bit pixels: the table searched along its own probe sequence. A new string whose code
+// neither widens nor fills the table, and whose prefix closes no sub-block, is entered here;
+// the others go through NewString.
 void AddSearched(GifEncoder* e, const uint8_t* pixels, int count) {
     int prefix = e->prefix;
     for (int k = 0; k < count; ++k) {
@@ -169,6 +183,14 @@ void AddSearched(GifEncoder* e, const uint8_t* pixels, int count) {
             }
             if (probes >= GIF_TABLE_SLOTS) i = -1;
         }
+        const int code = e->next_free;
+        if (PlainNewString(e, code, i)) [[likely]] {
+            PackCode(e, prefix);
+            e->table[i] = key | static_cast<uint32_t>(code);
+            e->next_free = code + 1;
+            prefix = c;
+            continue;
+        }
         e->prefix = prefix;
         prefix = NewString(e, key, c, i, -1);
     }
@@ -193,8 +215,17 @@ void AddHashed(GifEncoder* e, const uint8_t* pixels, int count) {
             prefix = static_cast<int>(slot ^ key);
             continue;
         }
+        const int code = e->next_free;
+        const int i = code <= GIF_MAX_CODE ? FreeSlot(e, prefix, c) : 0;
+        if (PlainNewString(e, code, i)) [[likely]] {
+            PackCode(e, prefix);
+            e->table[i] = key | static_cast<uint32_t>(code);
+            e->lookup[h] = key | static_cast<uint32_t>(code);
+            e->next_free = code + 1;
+            prefix = c;
+            continue;
+        }
         e->prefix = prefix;
-        const int i = e->next_free <= GIF_MAX_CODE ? FreeSlot(e, prefix, c) : 0;
         prefix = NewString(e, key, c, i, static_cast<int>(h));
     }
     e->prefix = prefix;
