@@ -9,7 +9,8 @@
 # pictures of 256 x 200, 512 x 512, 4000 x 3000, odd sizes, a wide one, a run-length one and
 # short (cut) files are made; the bundled samples come too. STRIDE N runs every N-th
 # conversion only (from OFFSET), for a quick check between steps; 1 (the default) runs all.
-# JOBS (environment) sets how many conversions run at once (default 6).
+# JOBS (environment) sets how many conversions run at once (default 6); ONLY, a pattern
+# (grep -E), keeps the conversions whose line (picture and tokens) matches it.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -71,7 +72,7 @@ for pic in "$PICS"/*; do
     done
 done
 TOTAL=$(wc -l < "$LIST")
-awk -v s="$STRIDE" -v o="$OFFSET" '(NR - 1) % s == o % s' "$LIST" > "$LIST.run"
+grep -E -- "${ONLY:-.}" "$LIST" | awk -v s="$STRIDE" -v o="$OFFSET" '(NR - 1) % s == o % s' > "$LIST.run"
 RUN=$(wc -l < "$LIST.run")
 
 one() {  # one "PICTURE TOKENS..."; prints DIFF lines for any difference

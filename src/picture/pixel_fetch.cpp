@@ -1,5 +1,6 @@
 #include "picture/pixel_fetch.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -43,6 +44,87 @@ bool ReadPairBytes() {
 int32_t WidenablePixels() {
     int32_t fit = RowPairCapacity / 4;
     return Source.pair_pixels < fit ? Source.pair_pixels : fit;
+}
+
+// Rows in file order from row 0 are read as whole pairs. The walk forward to row y reads
+// pair after pair; a pair read in full holds the same bytes whatever was read before it, so
+// the walk can seek straight to the last pair it would read in full and go on from there. Only
+// a file that ends inside the walk (a short file) is still walked pair by pair from there.
+void SkipTowards(int32_t y) {
+    if (ThePicture.rle || Source.pair_bytes <= 0 || Source.pair_bytes > RowPairCapacity) return;
+    const long row_bytes = static_cast<long>(ThePicture.header.width) * ThePicture.bytes_per_pixel;
+    if (row_bytes <= 0 || 2 * row_bytes != Source.pair_bytes) return;
+    const int32_t reads = (y - Source.last_row + 1) / 2;  // the pairs the walk reads
+    if (reads < 2) return;
+    const long size = DosFileSize(ThePicture.file);
+    if (size < Source.data_start) return;
+    const long whole_rows = (size - Source.data_start) / row_bytes;  // rows the file holds in full
+    int32_t last_whole = reads;  // the last read of the walk that gets a whole pair
+    if (Source.first_row + 2L * last_whole + 2 > whole_rows) {
+        const long room = whole_rows - 2 - Source.first_row;
+        last_whole = room < 0 ? 0 : static_cast<int32_t>(room / 2);
+    }
+    if (last_whole < 2) return;
+    const int32_t first = Source.first_row + 2 * last_whole;
+    DosSeek(ThePicture.file, Source.data_start + first * row_bytes, SEEK_SET);
+    Source.first_row = first - 2;
+    Source.last_row = first - 1;
+    ReadNextPair();
+}
+
+// The answer of FetchFilePixel for byte position i of the pair.
+inline uint32_t DecodeAt(int32_t i) {
+    switch (ThePicture.header.pixel_depth) {
+    case 8: {
+        if (i >= RowPairCapacity) return 0;
+        uint8_t b = RowPair[i];
+        if (!ThePicture.use_map) return TAG_BYTE | b;
+        if (ThePicture.header.color_map_entry_bits == 24) {
+            const uint8_t* e = ColorMap + 3 * b;
+            return TAG_RGB | uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
+        }
+        return TAG_WORD | static_cast<uint32_t>(ColorMap[2 * b] | ColorMap[2 * b + 1] << 8);
+    }
+    case 15:  // the same layout as 16; the period reader decoded only 16 and showed 15 as black
+    case 16: {
+        if (2 * i + 1 >= RowPairCapacity) return 0;
+        return TAG_WORD | static_cast<uint32_t>(RowPair[2 * i] | RowPair[2 * i + 1] << 8);
+    }
+    case 24:
+    case 32: {
+        if (4 * i + 2 >= RowPairCapacity) return 0;
+        const uint8_t* s = RowPair + 4 * i;
+        return TAG_RGB | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0];
+    }
+    default:
+        return 0;
+    }
+}
+
+// FetchPixel's finish of a tagged value.
+inline uint16_t Finish(uint32_t v) {
+    switch (v >> 24) {
+    case 2:
+        return static_cast<uint16_t>(v & 0xFFFF);
+    case 1: {
+        // A gray sample (or an index whose map is not applied) is shown as that gray.
+        uint16_t g = static_cast<uint16_t>((v & 0xFF) >> 3);
+        return static_cast<uint16_t>(g << 10 | g << 5 | g);
+    }
+    case 4: {
+        uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+        return static_cast<uint16_t>((r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3);
+    }
+    default:
+        return 0;
+    }
+}
+
+// Brings row y (0..max_y) into the pair, as a fetch from it does.
+inline void HoldRow(int32_t y) {
+    if (y < Source.first_row) RereadPairAt(y);
+    if (Source.last_row < y) SkipTowards(y);
+    while (Source.last_row < y) ReadNextPair();
 }
 
 }  // namespace
@@ -94,52 +176,35 @@ void RereadPairAt(int32_t y) {
 uint32_t FetchFilePixel(int16_t x, int16_t y) {
     // Negative coordinates answer black too, so no request can reach outside the pair.
     if (x > ThePicture.max_x || y > ThePicture.max_y || x < 0 || y < 0) return TAG_WORD | 0;
-    if (y < Source.first_row) RereadPairAt(y);
-    while (Source.last_row < y) ReadNextPair();
-    const int32_t i = (y - Source.first_row) * static_cast<int32_t>(ThePicture.header.width) + x;
-    switch (ThePicture.header.pixel_depth) {
-    case 8: {
-        if (i >= RowPairCapacity) return 0;
-        uint8_t b = RowPair[i];
-        if (!ThePicture.use_map) return TAG_BYTE | b;
-        if (ThePicture.header.color_map_entry_bits == 24) {
-            const uint8_t* e = ColorMap + 3 * b;
-            return TAG_RGB | uint32_t(e[2]) << 16 | uint32_t(e[1]) << 8 | e[0];
-        }
-        return TAG_WORD | static_cast<uint32_t>(ColorMap[2 * b] | ColorMap[2 * b + 1] << 8);
-    }
-    case 15:  // the same layout as 16; the period reader decoded only 16 and showed 15 as black
-    case 16: {
-        if (2 * i + 1 >= RowPairCapacity) return 0;
-        return TAG_WORD | static_cast<uint32_t>(RowPair[2 * i] | RowPair[2 * i + 1] << 8);
-    }
-    case 24:
-    case 32: {
-        if (4 * i + 2 >= RowPairCapacity) return 0;
-        const uint8_t* s = RowPair + 4 * i;
-        return TAG_RGB | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0];
-    }
-    default:
-        return 0;
-    }
+    HoldRow(y);
+    return DecodeAt((y - Source.first_row) * static_cast<int32_t>(ThePicture.header.width) + x);
 }
 
 uint16_t FetchPixel(int16_t x, int16_t y) {
     if (PictureInBoard) return ReadFramePixel(x, y) & 0x7FFF;
-    uint32_t v = FetchFilePixel(x, y);
-    switch (v >> 24) {
-    case 2:
-        return static_cast<uint16_t>(v & 0xFFFF);
-    case 1: {
-        // A gray sample (or an index whose map is not applied) is shown as that gray.
-        uint16_t g = static_cast<uint16_t>((v & 0xFF) >> 3);
-        return static_cast<uint16_t>(g << 10 | g << 5 | g);
+    return Finish(FetchFilePixel(x, y));
+}
+
+void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out) {
+    if (count <= 0) return;
+    if (PictureInBoard) {
+        for (int k = 0; k < count; ++k) out[k] = ReadFramePixel(static_cast<int16_t>(x0 + k * step), y) & 0x7FFF;
+        return;
     }
-    case 4: {
-        uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-        return static_cast<uint16_t>((r & 0xF8) << 7 | (g & 0xF8) << 2 | b >> 3);
-    }
-    default:
-        return 0;
+    // Outside the picture every fetch answers black without touching the pair; inside, the
+    // first fetch brings the row in and the others find it there.
+    const bool row_inside = y >= 0 && y <= ThePicture.max_y;
+    bool held = false;
+    for (int k = 0; k < count; ++k) {
+        const int x = x0 + k * step;
+        if (!row_inside || x < 0 || x > ThePicture.max_x || x > INT16_MAX) {
+            out[k] = 0;
+            continue;
+        }
+        if (!held) {
+            HoldRow(y);
+            held = true;
+        }
+        out[k] = Finish(DecodeAt((y - Source.first_row) * static_cast<int32_t>(ThePicture.header.width) + x));
     }
 }
