@@ -1,7 +1,9 @@
 #include "picture/pixel_fetch.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "picture/board.h"
@@ -26,12 +28,19 @@ int32_t RowPairCapacity = ROW_PAIR_BYTES;
 
 // Widens a pair of 3-byte pixels to 4-byte slots, last pixel first so nothing is overwritten
 // before it has moved.
+// Each slot's fourth byte keeps what the buffer held there. A word at a time: the word read at
+// 3k reaches one byte past pixel k, which no later pixel has overwritten yet, and is masked off.
 void WidenPair(uint8_t* pair, int32_t pixels) {
     for (int32_t k = pixels - 1; k >= 0; --k) {
-        uint8_t b = pair[3 * k], g = pair[3 * k + 1], r = pair[3 * k + 2];
-        pair[4 * k] = b;
-        pair[4 * k + 1] = g;
-        pair[4 * k + 2] = r;
+        uint32_t raw, slot;
+        std::memcpy(&raw, pair + 3 * k, 4);
+        std::memcpy(&slot, pair + 4 * k, 4);
+        if constexpr (std::endian::native == std::endian::little) {
+            slot = (slot & 0xFF000000u) | (raw & 0x00FFFFFFu);
+        } else {
+            slot = (slot & 0x000000FFu) | (raw & 0xFFFFFF00u);
+        }
+        std::memcpy(pair + 4 * k, &slot, 4);
     }
 }
 
@@ -194,6 +203,19 @@ void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out) {
     // Outside the picture every fetch answers black without touching the pair; inside, the
     // first fetch brings the row in and the others find it there.
     const bool row_inside = y >= 0 && y <= ThePicture.max_y;
+    const int depth = ThePicture.header.pixel_depth;
+    if (row_inside && (depth == 24 || depth == 32) && x0 >= 0 && step > 0 &&
+        x0 + static_cast<long>(count - 1) * step <= ThePicture.max_x) {
+        // A run inside the picture's width at 24 or 32 bits: the slots read straight.
+        HoldRow(y);
+        const long base = static_cast<long>(y - Source.first_row) * ThePicture.header.width + x0;
+        if (4 * (base + static_cast<long>(count - 1) * step) + 2 < RowPairCapacity) {
+            const uint8_t* p = RowPair + 4 * base;
+            for (int k = 0; k < count; ++k, p += 4 * step)
+                out[k] = static_cast<uint16_t>((p[2] & 0xF8) << 7 | (p[1] & 0xF8) << 2 | p[0] >> 3);
+            return;
+        }
+    }
     bool held = false;
     for (int k = 0; k < count; ++k) {
         const int x = x0 + k * step;
