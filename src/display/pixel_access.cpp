@@ -2,6 +2,8 @@
 // they can be checked; the pixel itself lives in the adapter's in-memory raster.
 #include "display/pixel_access.h"
 
+#include <cstdint>
+
 #include "control/settings.h"
 #include "display/video_modes.h"
 #include "platform/video.h"
@@ -181,10 +183,16 @@ void WritePixelBlock(int16_t x0, int16_t y0, int width, int height, const uint16
         // Straight into the rows of the raster, kept to the adapter's colours, as WritePixel
         // stores them; pixels off the raster are dropped.
         const uint8_t keep = static_cast<uint8_t>(mask & (Video.colors - 1));
+        const bool inside = x0 >= 0 && x0 + width <= Video.width && x0 + width <= INT16_MAX;
         bool stored = false;
         for (int dy = 0; dy < height; ++dy, values += width) {
             uint8_t* row = VideoRasterRow(static_cast<int16_t>(y0 + dy));
             if (!row) continue;
+            if (inside) {  // the common cell: wholly on the row
+                for (int dx = 0; dx < width; ++dx) row[x0 + dx] = static_cast<uint8_t>(values[dx] & keep);
+                stored = true;
+                continue;
+            }
             for (int dx = 0; dx < width; ++dx) {
                 const int x = static_cast<int16_t>(x0 + dx);
                 if (static_cast<unsigned>(x) >= static_cast<unsigned>(Video.width)) continue;

@@ -55,6 +55,41 @@ int32_t WidenablePixels() {
     return Source.pair_pixels < fit ? Source.pair_pixels : fit;
 }
 
+// A 24-bit pair read in full is kept as read, three bytes a pixel. Widening it would give each
+// slot its pixel's bytes and leave every fourth byte as it was, so a fetch can take the pixel
+// from its three bytes instead; the pair is widened only when something meets the buffer as
+// slots: a read that comes up short (whose older rows are the widened ones), the work file's
+// copy, or the next picture.
+bool PairPacked = false;
+int32_t PackedPixels = 0;
+
+void Unpack() {
+    if (!PairPacked) return;
+    WidenPair(RowPair, PackedPixels);
+    PairPacked = false;
+}
+
+// Reads the pair at file offset `position` in full and keeps it packed; false, with nothing
+// read, when the read would come up short or the pair is not plain 24-bit slots.
+bool ReadPacked(long position) {
+    if (ThePicture.header.pixel_depth != 24 || ThePicture.rle) return false;
+    if (Source.pair_bytes <= 0 || Source.pair_bytes > RowPairCapacity || WidenablePixels() != Source.pair_pixels)
+        return false;
+    const long size = DosFileSize(ThePicture.file);
+    if (position < 0 || size < 0 || size - position < Source.pair_bytes) return false;
+    const int got = DosRead(ThePicture.file, RowPair, static_cast<unsigned>(Source.pair_bytes));
+    if (got <= 0) return true;  // a failed read leaves the pair as it was
+    if (got != Source.pair_bytes) {
+        // Not met on a file of this size; the pair then holds what the read left, widened.
+        WidenPair(RowPair, WidenablePixels());
+        PairPacked = false;
+        return true;
+    }
+    PairPacked = true;
+    PackedPixels = Source.pair_pixels;
+    return true;
+}
+
 // Rows in file order from row 0 are read as whole pairs. The walk forward to row y reads
 // pair after pair; a pair read in full holds the same bytes whatever was read before it, so
 // the walk can seek straight to the last pair it would read in full and go on from there. Only
@@ -102,7 +137,7 @@ inline uint32_t DecodeAt(int32_t i) {
     case 24:
     case 32: {
         if (4 * i + 2 >= RowPairCapacity) return 0;
-        const uint8_t* s = RowPair + 4 * i;
+        const uint8_t* s = PairPacked ? RowPair + 3 * i : RowPair + 4 * i;
         return TAG_RGB | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0];
     }
     default:
@@ -139,6 +174,7 @@ inline void HoldRow(int32_t y) {
 }  // namespace
 
 void SizeRowPair(int32_t bytes) {
+    Unpack();
     if (bytes <= ROW_PAIR_BYTES) {
         RowPairWide.reset();
         RowPair = RowPairStatic;
@@ -151,7 +187,10 @@ void SizeRowPair(int32_t bytes) {
     RowPairCapacity = bytes;
 }
 
-uint8_t* RowPairData() { return RowPair; }
+uint8_t* RowPairData() {
+    Unpack();
+    return RowPair;
+}
 
 void ReadNextPair() {
     bool fresh = true;
@@ -160,8 +199,15 @@ void ReadNextPair() {
         // caller inside it too.
         const int32_t bpp = ThePicture.bytes_per_pixel > 0 ? ThePicture.bytes_per_pixel : 1;
         const int32_t fit = RowPairCapacity / bpp;
+        Unpack();
         DecodeRle(RowPair, Source.pair_pixels < fit ? Source.pair_pixels : fit);
     } else {
+        if (ThePicture.header.pixel_depth == 24 && ReadPacked(DosSeek(ThePicture.file, 0, SEEK_CUR))) {
+            Source.first_row += 2;
+            Source.last_row += 2;
+            return;
+        }
+        Unpack();
         fresh = ReadPairBytes();
     }
     // Past the end of the file the pair keeps its older rows as they are: widening them a
@@ -179,6 +225,8 @@ void RereadPairAt(int32_t y) {
     DosSeek(ThePicture.file, Source.data_start + y * row_bytes, SEEK_SET);
     Source.first_row = y;
     Source.last_row = y + 1;
+    if (ReadPacked(Source.data_start + y * row_bytes)) return;
+    Unpack();
     if (ReadPairBytes() && ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
 }
 
@@ -210,8 +258,9 @@ void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out) {
         HoldRow(y);
         const long base = static_cast<long>(y - Source.first_row) * ThePicture.header.width + x0;
         if (4 * (base + static_cast<long>(count - 1) * step) + 2 < RowPairCapacity) {
-            const uint8_t* p = RowPair + 4 * base;
-            for (int k = 0; k < count; ++k, p += 4 * step)
+            const int slot = PairPacked ? 3 : 4;
+            const uint8_t* p = RowPair + slot * base;
+            for (int k = 0; k < count; ++k, p += slot * step)
                 out[k] = static_cast<uint16_t>((p[2] & 0xF8) << 7 | (p[1] & 0xF8) << 2 | p[0] >> 3);
             return;
         }
