@@ -1,5 +1,6 @@
 // The GIF and PCX encoders on screens like a dithered photograph, and the whole writers
-// reading the screen back. Reports screen pixels per second.
+// reading the screen back, with the port record off as the program runs them; beside them
+// giflib's encoder on the same pixels, when it is installed. Reports screen pixels per second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +17,10 @@
 #include "platform/video.h"
 #include "render/render_driver.h"
 
+#ifdef VIRO_BENCH_GIFLIB
+#include <gif_lib.h>
+#endif
+
 namespace {
 
 // Smooth shading broken up by dither noise, as an error-diffused rendering looks.
@@ -28,6 +33,7 @@ uint8_t DitheredPixel(int x, int y, int colors, uint32_t* seed) {
 }
 
 void PaintScreen(int mode, int colors) {
+    PortLogEnable(false);  // as the program runs
     Settings.display_mode = static_cast<int16_t>(mode);
     Settings.expanded_vga = 0;
     SetDisplayMode();
@@ -42,23 +48,55 @@ std::string TempFile(const char* name) { return (std::filesystem::temp_directory
 
 GifEncoder Encoder;
 
-void BM_GifEncoder(benchmark::State& state) {
-    const int colors = static_cast<int>(state.range(0));
-    const int code_size = colors == 256 ? 8 : 4;
+std::vector<uint8_t> DitheredScreen(int colors) {
     std::vector<uint8_t> pixels(800 * 600);
     uint32_t seed = 1;
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = DitheredPixel(static_cast<int>(i % 800), static_cast<int>(i / 800), colors, &seed);
+    return pixels;
+}
+
+// The encoder fed a screen row at a time, as the writer feeds it.
+void BM_GifEncoder(benchmark::State& state) {
+    const int colors = static_cast<int>(state.range(0));
+    const int code_size = colors == 256 ? 8 : 4;
+    const std::vector<uint8_t> pixels = DitheredScreen(colors);
     std::FILE* sink = std::fopen("/dev/null", "wb");
     for (auto _ : state) {
         GifStartImage(&Encoder, sink, code_size);
-        for (uint8_t p : pixels) GifAddPixel(&Encoder, p);
+        for (int y = 0; y < 600; ++y) GifAddPixels(&Encoder, &pixels[static_cast<size_t>(y) * 800], 800);
         GifFinishImage(&Encoder);
     }
     std::fclose(sink);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
 }
 BENCHMARK(BM_GifEncoder)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
+
+#ifdef VIRO_BENCH_GIFLIB
+// giflib's encoder on the same screen, a line at a time, its output written to /dev/null.
+int WriteToFile(GifFileType* gif, const GifByteType* data, int n) {
+    return static_cast<int>(std::fwrite(data, 1, static_cast<size_t>(n), static_cast<std::FILE*>(gif->UserData)));
+}
+
+void BM_GiflibEncoder(benchmark::State& state) {
+    const int colors = static_cast<int>(state.range(0));
+    std::vector<uint8_t> pixels = DitheredScreen(colors);
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    ColorMapObject* map = GifMakeMapObject(colors, nullptr);
+    for (auto _ : state) {
+        int error = 0;
+        GifFileType* gif = EGifOpen(sink, WriteToFile, &error);
+        EGifPutScreenDesc(gif, 800, 600, colors == 256 ? 8 : 4, 0, map);
+        EGifPutImageDesc(gif, 0, 0, 800, 600, false, nullptr);
+        for (int y = 0; y < 600; ++y) EGifPutLine(gif, &pixels[static_cast<size_t>(y) * 800], 800);
+        EGifCloseFile(gif, &error);
+    }
+    GifFreeMapObject(map);
+    std::fclose(sink);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
+}
+BENCHMARK(BM_GiflibEncoder)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
+#endif
 
 // The whole writer on display mode 9 (800 x 600 x 256) or 4 (640 x 350 x 16).
 void BM_SaveGif(benchmark::State& state) {

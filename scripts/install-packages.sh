@@ -3,7 +3,7 @@
 # The one list, shared by the set-up script and CI.
 set -euo pipefail
 PACKAGES="build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev libjpeg62-turbo-dev zlib1g-dev console-setup-linux
-          libgtest-dev libgmock-dev libbenchmark-dev imagemagick netpbm python3-pil xvfb xdotool
+          libgtest-dev libgmock-dev libbenchmark-dev libgif-dev imagemagick netpbm python3-pil xvfb xdotool
           pngcheck strace openbox time"
 missing=""
 for p in $PACKAGES; do dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"; done

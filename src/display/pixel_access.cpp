@@ -2,6 +2,8 @@
 // they can be checked; the pixel itself lives in the adapter's in-memory raster.
 #include "display/pixel_access.h"
 
+#include <cstdint>
+
 #include "control/settings.h"
 #include "display/video_modes.h"
 #include "platform/video.h"
@@ -142,22 +144,64 @@ inline void PutPixel(int mode, int16_t x, int16_t y, uint16_t value) {
 
 void WritePixel(int16_t x, int16_t y, uint16_t value) { PutPixel(Settings.display_mode, x, y, value); }
 
+namespace {
+
+// The bits of a value that a plain store of the current mode keeps, or -1 when a pixel of the
+// block needs its register sequence (the port record is on, or a register is not yet as the
+// sequence would leave it).
+int StoreMask(int mode, int16_t x0, int16_t y0, int width, int height) {
+    switch (mode) {
+        case 0: case 1: case 2: case 6:
+            return 0x0F;
+        case 3: case 4:
+            return !Ports.log_enabled && PlanarRestState() ? 0x0F : -1;
+        case 5:
+            return 0xFF;
+        case 7: case 8: case 9: {
+            if (!KnownChipset()) return 0xFF;
+            if (Ports.log_enabled) return -1;
+            // Addresses grow along the block, so when its first and last pixel share a bank that
+            // is already selected, every pixel's selection would leave the registers as they are.
+            const int16_t x1 = static_cast<int16_t>(x0 + width - 1), y1 = static_cast<int16_t>(y0 + height - 1);
+            const uint32_t bank = BankedAddress(x0, y0) >> 16;
+            return bank == BankedAddress(x1, y1) >> 16 && BankInPlace(static_cast<int>(bank)) ? 0xFF : -1;
+        }
+        case 10:
+            return 0x01;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
 void WritePixelBlock(int16_t x0, int16_t y0, int width, int height, const uint16_t* values) {
     const int mode = Settings.display_mode;
     if (width <= 0 || height <= 0) return;
-    if (mode >= 7 && mode <= 9 && KnownChipset() && !Ports.log_enabled) {
-        // Addresses grow along the block, so when its first and last pixel share a bank that
-        // is already selected, every pixel's selection would leave the registers as they are.
-        const int16_t x1 = static_cast<int16_t>(x0 + width - 1), y1 = static_cast<int16_t>(y0 + height - 1);
-        const uint32_t bank = BankedAddress(x0, y0) >> 16;
-        if (bank == BankedAddress(x1, y1) >> 16 && BankInPlace(static_cast<int>(bank))) {
-            for (int dy = 0; dy < height; ++dy) {
-                const int16_t y = static_cast<int16_t>(y0 + dy);
-                for (int dx = 0; dx < width; ++dx)
-                    VideoPutPixel(static_cast<int16_t>(x0 + dx), y, static_cast<uint8_t>(*values++));
+    const int mask = StoreMask(mode, x0, y0, width, height);
+    if (mask >= 0) {
+        // Straight into the rows of the raster, kept to the adapter's colours, as WritePixel
+        // stores them; pixels off the raster are dropped.
+        const uint8_t keep = static_cast<uint8_t>(mask & (Video.colors - 1));
+        const bool inside = x0 >= 0 && x0 + width <= Video.width && x0 + width <= INT16_MAX;
+        bool stored = false;
+        for (int dy = 0; dy < height; ++dy, values += width) {
+            uint8_t* row = VideoRasterRow(static_cast<int16_t>(y0 + dy));
+            if (!row) continue;
+            if (inside) {  // the common cell: wholly on the row
+                for (int dx = 0; dx < width; ++dx) row[x0 + dx] = static_cast<uint8_t>(values[dx] & keep);
+                stored = true;
+                continue;
             }
-            return;
+            for (int dx = 0; dx < width; ++dx) {
+                const int x = static_cast<int16_t>(x0 + dx);
+                if (static_cast<unsigned>(x) >= static_cast<unsigned>(Video.width)) continue;
+                row[x] = static_cast<uint8_t>(values[dx] & keep);
+                stored = true;
+            }
         }
+        if (stored) VideoTouch();
+        return;
     }
     for (int dy = 0; dy < height; ++dy) {
         const int16_t y = static_cast<int16_t>(y0 + dy);
@@ -175,4 +219,19 @@ uint16_t ReadPixel(int16_t x, int16_t y) {
         default:
             return VideoGetPixel(x, y);
     }
+}
+
+void ReadPixelRow(int16_t x0, int16_t y, int count, uint8_t* out) {
+    if (count <= 0) return;
+    const int mode = Settings.display_mode;
+    const bool banked = mode >= 7 && mode <= 9 && KnownChipset();
+    if (banked && Ports.log_enabled) {
+        for (int i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x0 + i), y));
+        return;
+    }
+    VideoGetRow(x0, y, count, out);
+    if (mode == 10)
+        for (int i = 0; i < count; ++i) out[i] &= 1;
+    // Every pixel's bank selection leaves the registers as the last one's does.
+    if (banked) SelectPixelBank(static_cast<int16_t>(x0 + count - 1), y);
 }

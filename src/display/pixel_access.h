@@ -8,6 +8,9 @@ void WritePixel(int16_t x, int16_t y, uint16_t value);  // outside the Screen: d
 // same order and with the same register traffic, as one WritePixel per value.
 void WritePixelBlock(int16_t x0, int16_t y0, int width, int height, const uint16_t* values);
 uint16_t ReadPixel(int16_t x, int16_t y);               // outside the Screen: 0
+// `count` pixels of row y from column x0: the same values, and the same chipset registers
+// afterwards, as one ReadPixel per pixel (with the port record on, the very same traffic).
+void ReadPixelRow(int16_t x0, int16_t y, int count, uint8_t* out);
 void SelectBank(int bank);  // the 64 KiB window of Settings.expanded_vga, banks 0..7
 
 // The address arithmetic of the adapters (what WritePixel and ReadPixel program).

@@ -37,7 +37,12 @@ constexpr GifModeFormat GIF_FORMATS[DISPLAY_MODES] = {
 
 constexpr uint8_t CGA_TABLE[4][3] = {{0, 0, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
 
-GifEncoder Encoder;  // 30 KB of string table: kept out of the stack
+GifEncoder Encoder;  // 70 KB of tables and output: kept out of the stack
+
+constexpr int LOOKUP_MASK = (1 << GIF_LOOKUP_BITS) - 1;
+
+// Whether the strings are found through the hashed lookup table (2- and 4-bit pixels).
+bool HashedLookup(const GifEncoder* e) { return e->min_code_size < 8; }
 
 void ResetTable(GifEncoder* e) {
     e->width = e->min_code_size + 1;
@@ -46,29 +51,184 @@ void ResetTable(GifEncoder* e) {
     e->next_free = e->clear_code + 2;
     e->limit = 1 << e->width;
     std::memset(e->table, 0, sizeof e->table);
+    if (HashedLookup(e)) std::memset(e->lookup, 0, sizeof e->lookup);
 }
 
-void WriteCode(GifEncoder* e, int code) {
-    int k = e->bit_position >> 3;
-    int o = e->bit_position & 7;
-    if (k >= 254) {  // a full sub-block: 254 or 255 bytes
-        uint8_t count = static_cast<uint8_t>(k);
-        std::fwrite(&count, 1, 1, e->out);
-        std::fwrite(e->buffer, 1, static_cast<size_t>(k), e->out);
-        e->buffer[0] = e->buffer[k];
-        e->bit_position = o;
-        k = 0;
+// The home slot of a string, ((pixel << 5) xor prefix) mod 5003: the value is below 2 x 5003.
+inline int HomeSlot(int prefix, int pixel) {
+    const int x = (pixel << 5) ^ prefix;
+    return x >= GIF_TABLE_SLOTS ? x - GIF_TABLE_SLOTS : x;
+}
+
+// The next slot of the probe sequence: steps 1, 3, 5, ...
+inline void NextSlot(int* i, int* d) {
+    *i += *d;
+    *d += 2;
+    while (*i >= GIF_TABLE_SLOTS) *i -= GIF_TABLE_SLOTS;
+}
+
+// Packed slot contents: the string's key above the 12 bits of its code. A slot holds the
+// string of `key` when slot ^ key is a code (1..4095); a free slot (0) never does.
+inline uint32_t StringKey(int prefix, int pixel) {
+    return (static_cast<uint32_t>(prefix) << 8 | static_cast<uint32_t>(pixel)) << 12;
+}
+inline bool Holds(uint32_t slot, uint32_t key) { return (slot ^ key) - 1u < static_cast<uint32_t>(GIF_MAX_CODE); }
+
+// Ends the open sub-block (its full bytes; the partial byte begins the next one) and writes the
+// gathered sub-blocks once there are enough of them.
+void CloseBlock(GifEncoder* e) {
+    e->buffer[e->block] = static_cast<uint8_t>(e->fill - e->block - 1);
+    e->block = e->fill++;
+    if (e->block >= GIF_OUT_BYTES) {
+        std::fwrite(e->buffer, 1, static_cast<size_t>(e->block), e->out);
+        e->buffer[0] = 0;
+        e->block = 0;
+        e->fill = 1;
     }
-    if (o > 0) {
-        uint32_t v = static_cast<uint32_t>(code) << o;
-        e->buffer[k] = static_cast<uint8_t>(e->buffer[k] | (v & 0xFF));
-        e->buffer[k + 1] = static_cast<uint8_t>(v >> 8);
-        e->buffer[k + 2] = static_cast<uint8_t>(v >> 16);
-    } else {
-        e->buffer[k] = static_cast<uint8_t>(code);
-        e->buffer[k + 1] = static_cast<uint8_t>(code >> 8);
+}
+
+// Appends a code of the current width; a sub-block holding 254 full bytes or more is closed
+// first, so that mid-stream sub-blocks carry 254 or 255 bytes.
+inline bool BlockFull(const GifEncoder* e) { return e->fill - e->block - 1 >= 254; }
+
+inline void PackCode(GifEncoder* e, int code) {
+    e->accumulator |= static_cast<uint64_t>(code) << e->bits;
+    e->bits += e->width;
+    std::memcpy(e->buffer + e->fill, &e->accumulator, sizeof e->accumulator);
+    const int n = e->bits >> 3;
+    e->fill += n;
+    e->accumulator >>= 8 * n;
+    e->bits &= 7;
+}
+
+inline void WriteCode(GifEncoder* e, int code) {
+    if (BlockFull(e)) CloseBlock(e);
+    PackCode(e, code);
+}
+
+// Whether a new string with this code and slot is entered without widening or filling the
+// table, giving up, or closing a sub-block: the common case, taken inline.
+inline bool PlainNewString(const GifEncoder* e, int code, int slot) {
+    return code < e->limit && code <= GIF_MAX_CODE && slot >= 0 && !BlockFull(e);
+}
+
+// The first free slot on the probe sequence of a string the table does not hold, or -1 when
+// a whole cycle of probes finds none.
+int FreeSlot(const GifEncoder* e, int prefix, int pixel) {
+    int i = HomeSlot(prefix, pixel), d = 1;
+    for (int probes = 0; probes < GIF_TABLE_SLOTS; ++probes) {
+        if (e->table[i] == 0) return i;
+        NextSlot(&i, &d);
     }
-    e->bit_position += e->width;
+    return -1;
+}
+
+// A string not in the table: its prefix is written, and the string becomes the next code in
+// `slot` (and in the lookup table's `lookup_slot`); slot -1 means no free slot was found.
+// Returns the new prefix, the pixel.
+[[gnu::noinline]] int NewString(GifEncoder* e, uint32_t key, int pixel, int slot, int lookup_slot) {
+    const bool give_up = slot < 0;
+    WriteCode(e, e->prefix);
+    const int code = e->next_free;
+    if (code <= GIF_MAX_CODE && !give_up) {
+        e->table[slot] = key | static_cast<uint32_t>(code);
+        if (lookup_slot >= 0) e->lookup[lookup_slot] = key | static_cast<uint32_t>(code);
+        ++e->next_free;
+    }
+    bool reset = false;
+    if (code == e->limit) {
+        if (e->width == 12) {
+            WriteCode(e, e->clear_code);
+            ResetTable(e);
+            reset = true;
+        } else {
+            ++e->width;
+            e->limit <<= 1;
+        }
+    }
+    // The probe sequence need not reach every slot; a search that finds neither its string
+    // nor a free slot in a full cycle ends the table with a clear code instead of looping.
+    if (give_up && !reset) {
+        WriteCode(e, e->clear_code);
+        ResetTable(e);
+    }
+    return pixel;
+}
+
+// 8-bit pixels: the table searched along its own probe sequence. A new string whose code
+// neither widens nor fills the table, and whose prefix closes no sub-block, is entered here;
+// the others go through NewString.
+void AddSearched(GifEncoder* e, const uint8_t* pixels, int count) {
+    int prefix = e->prefix;
+    for (int k = 0; k < count; ++k) {
+        const int c = pixels[k];
+        const uint32_t key = StringKey(prefix, c);
+        int i = HomeSlot(prefix, c);
+        uint32_t slot = e->table[i];
+        if (Holds(slot, key)) [[likely]] {
+            prefix = static_cast<int>(slot ^ key);
+            continue;
+        }
+        if (slot != 0) {
+            int d = 1, probes = 1;
+            for (;; ++probes) {
+                if (probes >= GIF_TABLE_SLOTS) break;
+                NextSlot(&i, &d);
+                slot = e->table[i];
+                if (slot == 0 || Holds(slot, key)) break;
+            }
+            if (probes < GIF_TABLE_SLOTS && slot != 0) {
+                prefix = static_cast<int>(slot ^ key);
+                continue;
+            }
+            if (probes >= GIF_TABLE_SLOTS) i = -1;
+        }
+        const int code = e->next_free;
+        if (PlainNewString(e, code, i)) [[likely]] {
+            PackCode(e, prefix);
+            e->table[i] = key | static_cast<uint32_t>(code);
+            e->next_free = code + 1;
+            prefix = c;
+            continue;
+        }
+        e->prefix = prefix;
+        prefix = NewString(e, key, c, i, -1);
+    }
+    e->prefix = prefix;
+}
+
+// 2- and 4-bit pixels: the hashed lookup table finds the strings; the table's probe sequence
+// is walked only for a new string, to find its slot.
+void AddHashed(GifEncoder* e, const uint8_t* pixels, int count) {
+    int prefix = e->prefix;
+    for (int k = 0; k < count; ++k) {
+        const int c = pixels[k];
+        const uint32_t key20 = static_cast<uint32_t>(prefix) << 8 | static_cast<uint32_t>(c);
+        const uint32_t key = key20 << 12;
+        uint32_t h = (key20 * 0x9E3779B1u) >> (32 - GIF_LOOKUP_BITS);
+        uint32_t slot = e->lookup[h];
+        while (slot != 0 && !Holds(slot, key)) {
+            h = (h + 1) & LOOKUP_MASK;
+            slot = e->lookup[h];
+        }
+        if (slot != 0) {
+            prefix = static_cast<int>(slot ^ key);
+            continue;
+        }
+        const int code = e->next_free;
+        const int i = code <= GIF_MAX_CODE ? FreeSlot(e, prefix, c) : 0;
+        if (PlainNewString(e, code, i)) [[likely]] {
+            PackCode(e, prefix);
+            e->table[i] = key | static_cast<uint32_t>(code);
+            e->lookup[h] = key | static_cast<uint32_t>(code);
+            e->next_free = code + 1;
+            prefix = c;
+            continue;
+        }
+        e->prefix = prefix;
+        prefix = NewString(e, key, c, i, static_cast<int>(h));
+    }
+    e->prefix = prefix;
 }
 
 void Put16(std::FILE* f, int v) {
@@ -84,82 +244,49 @@ int GifStartImage(GifEncoder* e, std::FILE* out, int min_code_size) {
     e->out = out;
     e->min_code_size = min_code_size;
     ResetTable(e);
-    uint8_t m = static_cast<uint8_t>(min_code_size);
-    std::fwrite(&m, 1, 1, out);
-    e->bit_position = 0;
+    e->buffer[0] = static_cast<uint8_t>(min_code_size);
+    e->block = 1;
+    e->fill = 2;
+    e->accumulator = 0;
+    e->bits = 0;
     WriteCode(e, e->clear_code);
     e->prefix = -1;
     return 0;
 }
 
-void GifAddPixel(GifEncoder* e, uint8_t c) {
+void GifAddPixels(GifEncoder* e, const uint8_t* pixels, int count) {
+    if (count <= 0) return;
     if (e->prefix < 0) {
-        e->prefix = c;
-        return;
+        e->prefix = pixels[0];
+        ++pixels;
+        --count;
     }
-    int i = ((c << 5) ^ e->prefix) % GIF_TABLE_SLOTS;
-    int d = 1;
-    // The probe sequence need not reach every slot; a lookup that finds neither its string
-    // nor a free slot in a full cycle ends the table with a clear code instead of looping.
-    for (int probes = 0;; ++probes) {
-        GifSlot& s = e->table[i];
-        bool give_up = probes >= GIF_TABLE_SLOTS;
-        if (s.code == 0 || give_up) {
-            WriteCode(e, e->prefix);
-            int code = e->next_free;
-            if (code <= GIF_MAX_CODE && !give_up) {
-                s.prefix = static_cast<uint16_t>(e->prefix);
-                s.code = static_cast<uint16_t>(code);
-                s.pixel = c;
-                ++e->next_free;
-            }
-            bool reset = false;
-            if (code == e->limit) {
-                if (e->width == 12) {
-                    WriteCode(e, e->clear_code);
-                    ResetTable(e);
-                    reset = true;
-                } else {
-                    ++e->width;
-                    e->limit <<= 1;
-                }
-            }
-            if (give_up && !reset) {
-                WriteCode(e, e->clear_code);
-                ResetTable(e);
-            }
-            e->prefix = c;
-            return;
-        }
-        if (s.prefix == e->prefix && s.pixel == c) {
-            e->prefix = s.code;
-            return;
-        }
-        i += d;
-        d += 2;
-        while (i >= GIF_TABLE_SLOTS) i -= GIF_TABLE_SLOTS;
-    }
+    if (HashedLookup(e)) AddHashed(e, pixels, count);
+    else AddSearched(e, pixels, count);
 }
+
+void GifAddPixel(GifEncoder* e, uint8_t c) { GifAddPixels(e, &c, 1); }
 
 void GifFinishImage(GifEncoder* e) {
     if (e->prefix >= 0) WriteCode(e, e->prefix);
     WriteCode(e, e->end_code);
-    if (e->bit_position > 0) {
-        int n = (e->bit_position + 7) / 8;
-        const uint8_t* p = e->buffer;
-        if (n == 256) {  // one count byte holds at most 255
-            uint8_t count = 255;
-            std::fwrite(&count, 1, 1, e->out);
-            std::fwrite(p, 1, 255, e->out);
-            p += 255;
-            n = 1;
-        }
-        uint8_t count = static_cast<uint8_t>(n);
-        std::fwrite(&count, 1, 1, e->out);
-        std::fwrite(p, 1, static_cast<size_t>(n), e->out);
+    if (e->bits > 0) ++e->fill;  // the partial byte, already stored
+    const int n = e->fill - e->block - 1;
+    if (n == 256) {  // one count byte holds at most 255
+        e->buffer[e->block] = 255;
+        e->buffer[e->fill] = e->buffer[e->fill - 1];
+        e->buffer[e->fill - 1] = 1;
+        ++e->fill;
+    } else if (n > 0) {
+        e->buffer[e->block] = static_cast<uint8_t>(n);
+    } else {
+        e->fill = e->block;
     }
-    uint8_t terminator = 0;
-    std::fwrite(&terminator, 1, 1, e->out);
+    e->buffer[e->fill++] = 0;  // the block terminator
+    std::fwrite(e->buffer, 1, static_cast<size_t>(e->fill), e->out);
+    e->block = e->fill = 0;
+    e->bits = 0;
+    e->accumulator = 0;
 }
 
 int SaveGif(const char* name) {
@@ -212,9 +339,11 @@ int SaveGif(const char* name) {
         DosSafeAbandonFile(f);
         return r;
     }
-    for (int y = top; y <= Screen.max_y; ++y)
-        for (int x = 0; x < width; ++x)
-            GifAddPixel(&Encoder, static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y))));
+    static uint8_t row[32768];
+    for (int y = top; y <= Screen.max_y; ++y) {
+        ReadPixelRow(0, static_cast<int16_t>(y), width, row);
+        GifAddPixels(&Encoder, row, width);
+    }
     GifFinishImage(&Encoder);
     std::fputc(';', f);
     // A file cut short (a full disk) is a failure, not a saved picture: it never takes the name.

@@ -8,12 +8,8 @@ int SaveGif(const char* name);  // 0; non-zero when nothing was written or the f
 // The variable-length-code LZW encoder of the writer, usable on any pixel stream.
 constexpr int GIF_TABLE_SLOTS = 5003;  // a prime: open addressing with a growing probe step
 constexpr int GIF_MAX_CODE = 4095;
-
-struct GifSlot {
-    uint16_t prefix;
-    uint16_t code;  // 0: free
-    uint8_t pixel;
-};
+constexpr int GIF_LOOKUP_BITS = 13;    // the lookup table of the small alphabets
+constexpr int GIF_OUT_BYTES = 16384;   // output gathered before it is written
 
 struct GifEncoder {
     std::FILE* out;
@@ -21,11 +17,22 @@ struct GifEncoder {
     int width;       // current code width in bits
     int clear_code, end_code, next_free, limit;
     int prefix;      // the string so far; -1 before the first pixel
-    int bit_position;
-    uint8_t buffer[258];
-    GifSlot table[GIF_TABLE_SLOTS];
+    // Codes are packed least significant bit first into sub-blocks built in `buffer`: `block`
+    // is the count byte of the open sub-block, `fill` the next byte, `bits` (fewer than 8)
+    // the pending bits of `accumulator`.
+    uint64_t accumulator;
+    int bits;
+    int block, fill;
+    uint8_t buffer[GIF_OUT_BYTES + 512];
+    // The string table: slot i holds (prefix << 8 | pixel) << 12 | code, 0 when free. With 8-bit
+    // pixels it is searched as it is laid out; with 2- and 4-bit pixels, whose strings crowd
+    // the first slots, a hashed copy answers the searches and the table only keeps which slots
+    // are taken, for the guard against a search that finds no slot.
+    uint32_t table[GIF_TABLE_SLOTS];
+    uint32_t lookup[1 << GIF_LOOKUP_BITS];
 };
 
 int GifStartImage(GifEncoder* e, std::FILE* out, int min_code_size);  // writes the size byte; 0 or -3
 void GifAddPixel(GifEncoder* e, uint8_t pixel);
+void GifAddPixels(GifEncoder* e, const uint8_t* pixels, int count);  // the same as one call per pixel
 void GifFinishImage(GifEncoder* e);  // the last code, the end code, the block terminator

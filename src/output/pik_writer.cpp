@@ -33,6 +33,7 @@ constexpr uint8_t CHIPSET_BITS[3] = {0x80, 0xC0, 0x40};
 
 // Display memory as a block is made; 64000 bytes is the largest (mode 13h).
 uint8_t Memory[64000];
+uint8_t Line[32768];  // one screen row as it is read back
 
 void Put16(uint8_t* p, unsigned v) {
     p[0] = static_cast<uint8_t>(v);
@@ -83,26 +84,27 @@ void MakePlane(int p, uint16_t length) {
     std::memset(Memory, 0, length);
     const int row_bytes = (Screen.max_x + 1) / 8;
     if (row_bytes <= 0) return;
-    for (int y = 0; y <= Screen.max_y && (y + 1) * row_bytes <= length; ++y)
+    for (int y = 0; y <= Screen.max_y && (y + 1) * row_bytes <= length; ++y) {
+        ReadPixelRow(0, static_cast<int16_t>(y), 8 * row_bytes, Line);
         for (int i = 0; i < row_bytes; ++i) {
             uint8_t byte = 0;
             for (int b = 0; b < 8; ++b)
-                if (ReadPixel(static_cast<int16_t>(8 * i + b), static_cast<int16_t>(y)) >> p & 1)
-                    byte = static_cast<uint8_t>(byte | (0x80 >> b));
+                if (Line[8 * i + b] >> p & 1) byte = static_cast<uint8_t>(byte | (0x80 >> b));
             Memory[y * row_bytes + i] = byte;
         }
+    }
 }
 
 // Mode 13h: one byte per pixel, what every read map returns.
 void MakeLinear(uint16_t length) {
     std::memset(Memory, 0, length);
     const int w = Screen.max_x + 1;
-    for (int y = 0; y <= Screen.max_y; ++y)
-        for (int x = 0; x < w; ++x) {
-            long at = static_cast<long>(y) * w + x;
-            if (at >= length) return;
-            Memory[at] = static_cast<uint8_t>(ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
-        }
+    for (int y = 0; y <= Screen.max_y && w > 0; ++y) {
+        const long at = static_cast<long>(y) * w;
+        if (at >= length) return;
+        const int n = at + w > length ? static_cast<int>(length - at) : w;
+        ReadPixelRow(0, static_cast<int16_t>(y), n, Memory + at);
+    }
 }
 
 // CGA: even rows in the first 8 KB, odd rows from 8192, 80 bytes a row; 2 bits a pixel in
@@ -110,23 +112,29 @@ void MakeLinear(uint16_t length) {
 void MakeCgaMemory(int bits) {
     std::memset(Memory, 0, CGA_BYTES);
     const int per_byte = 8 / bits;
-    for (int y = 0; y <= Screen.max_y && y < 200; ++y)
-        for (int x = 0; x <= Screen.max_x && x < 80 * per_byte; ++x) {
-            int v = ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) & ((1 << bits) - 1);
+    const int w = Screen.max_x + 1 < 80 * per_byte ? Screen.max_x + 1 : 80 * per_byte;
+    for (int y = 0; y <= Screen.max_y && y < 200; ++y) {
+        ReadPixelRow(0, static_cast<int16_t>(y), w, Line);
+        for (int x = 0; x < w; ++x) {
+            int v = Line[x] & ((1 << bits) - 1);
             int at = 0x2000 * (y & 1) + 80 * (y >> 1) + x / per_byte;
             Memory[at] = static_cast<uint8_t>(Memory[at] | v << (8 - bits - bits * (x % per_byte)));
         }
+    }
 }
 
 // Hercules: four interleaved banks of 8 KB, 90 bytes a row.
 void MakeHerculesMemory() {
     std::memset(Memory, 0, HERCULES_BYTES);
-    for (int y = 0; y <= Screen.max_y && y < 348; ++y)
-        for (int x = 0; x <= Screen.max_x && x < 720; ++x)
-            if (ReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) & 1) {
+    const int w = Screen.max_x + 1 < 720 ? Screen.max_x + 1 : 720;
+    for (int y = 0; y <= Screen.max_y && y < 348; ++y) {
+        ReadPixelRow(0, static_cast<int16_t>(y), w, Line);
+        for (int x = 0; x < w; ++x)
+            if (Line[x] & 1) {
                 int at = HerculesOffset(static_cast<int16_t>(x), static_cast<int16_t>(y));
                 Memory[at] = static_cast<uint8_t>(Memory[at] | 1 << HerculesBit(static_cast<int16_t>(x)));
             }
+    }
 }
 
 }  // namespace
@@ -176,8 +184,7 @@ int SaveScreenPik(char* name) {
         uint8_t row[800];
         const int width = Screen.max_x + 1 > 800 ? 800 : Screen.max_x + 1;
         for (int y = 0; y <= Screen.max_y && width > 0; ++y) {
-            for (int x = 0; x < width; ++x)
-                row[x] = static_cast<uint8_t>(BiosReadPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+            VideoGetRow(0, y, width, row);  // what the video BIOS reads, a row at a time
             if (!WriteAll(handle, row, static_cast<unsigned>(width))) return DiskFull(handle);
         }
     } else {

@@ -1,5 +1,6 @@
 #include "palette/palette_opt.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "display/program_hooks.h"
@@ -144,6 +145,9 @@ int FindWeakest(int filled) {
     return weakest;
 }
 
+constexpr int SAMPLE_RUN = 1024;
+uint16_t SampleRun[SAMPLE_RUN];
+
 void CountSamples() {
     const int left = SampleRect.left, top = SampleRect.top;
     const int right = SampleRect.right, bottom = SampleRect.bottom;
@@ -155,13 +159,18 @@ void CountSamples() {
     for (; y < bottom; y += 2) {
         if (y % 20 == 0) ConsolePrintf(".");
         const bool quarter_row = y > qy0 && y < qy1, third_row = y > ty0 && y < ty1;
-        for (int x = left + 1; x < right - 1; x += 2) {
-            const uint16_t c = FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y)) & 0x7FFF;
-            uint16_t& counter = ColorHistogram[c];
-            if (counter >= 3000) continue;
-            ++counter;
-            if (quarter_row && x > qx0 && x < qx1) ++counter;
-            if (third_row && x > tx0 && x < tx1) ++counter;
+        // The row's samples, every second column, fetched a run at a time.
+        for (int from = left + 1; from < right - 1; from += 2 * SAMPLE_RUN) {
+            const int n = std::min((right - 1 - from + 1) / 2, SAMPLE_RUN);
+            FetchPixelRun(static_cast<int16_t>(from), 2, n, static_cast<int16_t>(y), SampleRun);
+            for (int k = 0; k < n; ++k) {
+                const int x = from + 2 * k;
+                uint16_t& counter = ColorHistogram[SampleRun[k] & 0x7FFF];
+                if (counter >= 3000) continue;
+                ++counter;
+                if (quarter_row && x > qx0 && x < qx1) ++counter;
+                if (third_row && x > tx0 && x < tx1) ++counter;
+            }
         }
     }
 }
@@ -260,11 +269,15 @@ int BuildEgaPalette() {
         ConsolePrintf("working");
         for (int y = top; y < bottom - 2; y += 2) {
             ConsolePrintf(".");
-            for (int x = left; x < right - 2; x += 2) {
-                const uint16_t c = FetchPixel(static_cast<int16_t>(x), static_cast<int16_t>(y));
-                const int code = ((c >> 13) & 3) << 4 | ((c >> 8) & 3) << 2 | ((c >> 3) & 3);
-                // Saturates rather than wraps: a wrapped counter would drop the commonest colour.
-                if (counts[code] != 0xFFFF) ++counts[code];
+            for (int from = left; from < right - 2; from += 2 * SAMPLE_RUN) {
+                const int n = std::min((right - 2 - from + 1) / 2, SAMPLE_RUN);
+                FetchPixelRun(static_cast<int16_t>(from), 2, n, static_cast<int16_t>(y), SampleRun);
+                for (int k = 0; k < n; ++k) {
+                    const uint16_t c = SampleRun[k];
+                    const int code = ((c >> 13) & 3) << 4 | ((c >> 8) & 3) << 2 | ((c >> 3) & 3);
+                    // Saturates rather than wraps: a wrapped counter would drop the commonest colour.
+                    if (counts[code] != 0xFFFF) ++counts[code];
+                }
             }
             if (PollInterrupt() != 0) return -1;
         }

@@ -1,6 +1,9 @@
 #include "picture/pixel_fetch.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "picture/board.h"
@@ -25,12 +28,19 @@ int32_t RowPairCapacity = ROW_PAIR_BYTES;
 
 // Widens a pair of 3-byte pixels to 4-byte slots, last pixel first so nothing is overwritten
 // before it has moved.
+// Each slot's fourth byte keeps what the buffer held there. A word at a time: the word read at
+// 3k reaches one byte past pixel k, which no later pixel has overwritten yet, and is masked off.
 void WidenPair(uint8_t* pair, int32_t pixels) {
     for (int32_t k = pixels - 1; k >= 0; --k) {
-        uint8_t b = pair[3 * k], g = pair[3 * k + 1], r = pair[3 * k + 2];
-        pair[4 * k] = b;
-        pair[4 * k + 1] = g;
-        pair[4 * k + 2] = r;
+        uint32_t raw, slot;
+        std::memcpy(&raw, pair + 3 * k, 4);
+        std::memcpy(&slot, pair + 4 * k, 4);
+        if constexpr (std::endian::native == std::endian::little) {
+            slot = (slot & 0xFF000000u) | (raw & 0x00FFFFFFu);
+        } else {
+            slot = (slot & 0x000000FFu) | (raw & 0xFFFFFF00u);
+        }
+        std::memcpy(pair + 4 * k, &slot, 4);
     }
 }
 
@@ -45,58 +55,69 @@ int32_t WidenablePixels() {
     return Source.pair_pixels < fit ? Source.pair_pixels : fit;
 }
 
-}  // namespace
+// A 24-bit pair read in full is kept as read, three bytes a pixel. Widening it would give each
+// slot its pixel's bytes and leave every fourth byte as it was, so a fetch can take the pixel
+// from its three bytes instead; the pair is widened only when something meets the buffer as
+// slots: a read that comes up short (whose older rows are the widened ones), the work file's
+// copy, or the next picture.
+bool PairPacked = false;
+int32_t PackedPixels = 0;
 
-void SizeRowPair(int32_t bytes) {
-    if (bytes <= ROW_PAIR_BYTES) {
-        RowPairWide.reset();
-        RowPair = RowPairStatic;
-        RowPairCapacity = ROW_PAIR_BYTES;
-        return;
-    }
-    if (bytes == RowPairCapacity && RowPairWide) return;
-    RowPairWide.reset(new uint8_t[static_cast<size_t>(bytes)]());
-    RowPair = RowPairWide.get();
-    RowPairCapacity = bytes;
+void Unpack() {
+    if (!PairPacked) return;
+    WidenPair(RowPair, PackedPixels);
+    PairPacked = false;
 }
 
-uint8_t* RowPairData() { return RowPair; }
-
-void ReadNextPair() {
-    bool fresh = true;
-    if (ThePicture.rle) {
-        // The pair is sized for the widest form at open time; the bound keeps any other
-        // caller inside it too.
-        const int32_t bpp = ThePicture.bytes_per_pixel > 0 ? ThePicture.bytes_per_pixel : 1;
-        const int32_t fit = RowPairCapacity / bpp;
-        DecodeRle(RowPair, Source.pair_pixels < fit ? Source.pair_pixels : fit);
-    } else {
-        fresh = ReadPairBytes();
+// Reads the pair at file offset `position` in full and keeps it packed; false, with nothing
+// read, when the read would come up short or the pair is not plain 24-bit slots.
+bool ReadPacked(long position) {
+    if (ThePicture.header.pixel_depth != 24 || ThePicture.rle) return false;
+    if (Source.pair_bytes <= 0 || Source.pair_bytes > RowPairCapacity || WidenablePixels() != Source.pair_pixels)
+        return false;
+    const long size = DosFileSize(ThePicture.file);
+    if (position < 0 || size < 0 || size - position < Source.pair_bytes) return false;
+    const int got = DosRead(ThePicture.file, RowPair, static_cast<unsigned>(Source.pair_bytes));
+    if (got <= 0) return true;  // a failed read leaves the pair as it was
+    if (got != Source.pair_bytes) {
+        // Not met on a file of this size; the pair then holds what the read left, widened.
+        WidenPair(RowPair, WidenablePixels());
+        PairPacked = false;
+        return true;
     }
-    // Past the end of the file the pair keeps its older rows as they are: widening them a
-    // second time would scramble them.
-    if (fresh && ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
-    Source.first_row += 2;
-    Source.last_row += 2;
+    PairPacked = true;
+    PackedPixels = Source.pair_pixels;
+    return true;
 }
 
-void RereadPairAt(int32_t y) {
-    // The step back is made from the start of the pixel data rather than from the current
-    // position: a short last pair (odd height, or a truncated file) leaves the position short of
-    // where the rows would end, and stepping back from it would land on the wrong rows.
+// Rows in file order from row 0 are read as whole pairs. The walk forward to row y reads
+// pair after pair; a pair read in full holds the same bytes whatever was read before it, so
+// the walk can seek straight to the last pair it would read in full and go on from there. Only
+// a file that ends inside the walk (a short file) is still walked pair by pair from there.
+void SkipTowards(int32_t y) {
+    if (ThePicture.rle || Source.pair_bytes <= 0 || Source.pair_bytes > RowPairCapacity) return;
     const long row_bytes = static_cast<long>(ThePicture.header.width) * ThePicture.bytes_per_pixel;
-    DosSeek(ThePicture.file, Source.data_start + y * row_bytes, SEEK_SET);
-    Source.first_row = y;
-    Source.last_row = y + 1;
-    if (ReadPairBytes() && ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
+    if (row_bytes <= 0 || 2 * row_bytes != Source.pair_bytes) return;
+    const int32_t reads = (y - Source.last_row + 1) / 2;  // the pairs the walk reads
+    if (reads < 2) return;
+    const long size = DosFileSize(ThePicture.file);
+    if (size < Source.data_start) return;
+    const long whole_rows = (size - Source.data_start) / row_bytes;  // rows the file holds in full
+    int32_t last_whole = reads;  // the last read of the walk that gets a whole pair
+    if (Source.first_row + 2L * last_whole + 2 > whole_rows) {
+        const long room = whole_rows - 2 - Source.first_row;
+        last_whole = room < 0 ? 0 : static_cast<int32_t>(room / 2);
+    }
+    if (last_whole < 2) return;
+    const int32_t first = Source.first_row + 2 * last_whole;
+    DosSeek(ThePicture.file, Source.data_start + first * row_bytes, SEEK_SET);
+    Source.first_row = first - 2;
+    Source.last_row = first - 1;
+    ReadNextPair();
 }
 
-uint32_t FetchFilePixel(int16_t x, int16_t y) {
-    // Negative coordinates answer black too, so no request can reach outside the pair.
-    if (x > ThePicture.max_x || y > ThePicture.max_y || x < 0 || y < 0) return TAG_WORD | 0;
-    if (y < Source.first_row) RereadPairAt(y);
-    while (Source.last_row < y) ReadNextPair();
-    const int32_t i = (y - Source.first_row) * static_cast<int32_t>(ThePicture.header.width) + x;
+// The answer of FetchFilePixel for byte position i of the pair.
+inline uint32_t DecodeAt(int32_t i) {
     switch (ThePicture.header.pixel_depth) {
     case 8: {
         if (i >= RowPairCapacity) return 0;
@@ -116,7 +137,7 @@ uint32_t FetchFilePixel(int16_t x, int16_t y) {
     case 24:
     case 32: {
         if (4 * i + 2 >= RowPairCapacity) return 0;
-        const uint8_t* s = RowPair + 4 * i;
+        const uint8_t* s = PairPacked ? RowPair + 3 * i : RowPair + 4 * i;
         return TAG_RGB | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0];
     }
     default:
@@ -124,9 +145,8 @@ uint32_t FetchFilePixel(int16_t x, int16_t y) {
     }
 }
 
-uint16_t FetchPixel(int16_t x, int16_t y) {
-    if (PictureInBoard) return ReadFramePixel(x, y) & 0x7FFF;
-    uint32_t v = FetchFilePixel(x, y);
+// FetchPixel's finish of a tagged value.
+inline uint16_t Finish(uint32_t v) {
     switch (v >> 24) {
     case 2:
         return static_cast<uint16_t>(v & 0xFFFF);
@@ -141,5 +161,121 @@ uint16_t FetchPixel(int16_t x, int16_t y) {
     }
     default:
         return 0;
+    }
+}
+
+// Brings row y (0..max_y) into the pair, as a fetch from it does.
+inline void HoldRow(int32_t y) {
+    if (y < Source.first_row) RereadPairAt(y);
+    if (Source.last_row < y) SkipTowards(y);
+    while (Source.last_row < y) ReadNextPair();
+}
+
+}  // namespace
+
+void SizeRowPair(int32_t bytes) {
+    Unpack();
+    if (bytes <= ROW_PAIR_BYTES) {
+        RowPairWide.reset();
+        RowPair = RowPairStatic;
+        RowPairCapacity = ROW_PAIR_BYTES;
+        return;
+    }
+    if (bytes == RowPairCapacity && RowPairWide) return;
+    RowPairWide.reset(new uint8_t[static_cast<size_t>(bytes)]());
+    RowPair = RowPairWide.get();
+    RowPairCapacity = bytes;
+}
+
+uint8_t* RowPairData() {
+    Unpack();
+    return RowPair;
+}
+
+void ReadNextPair() {
+    bool fresh = true;
+    if (ThePicture.rle) {
+        // The pair is sized for the widest form at open time; the bound keeps any other
+        // caller inside it too.
+        const int32_t bpp = ThePicture.bytes_per_pixel > 0 ? ThePicture.bytes_per_pixel : 1;
+        const int32_t fit = RowPairCapacity / bpp;
+        Unpack();
+        DecodeRle(RowPair, Source.pair_pixels < fit ? Source.pair_pixels : fit);
+    } else {
+        if (ThePicture.header.pixel_depth == 24 && ReadPacked(DosSeek(ThePicture.file, 0, SEEK_CUR))) {
+            Source.first_row += 2;
+            Source.last_row += 2;
+            return;
+        }
+        Unpack();
+        fresh = ReadPairBytes();
+    }
+    // Past the end of the file the pair keeps its older rows as they are: widening them a
+    // second time would scramble them.
+    if (fresh && ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
+    Source.first_row += 2;
+    Source.last_row += 2;
+}
+
+void RereadPairAt(int32_t y) {
+    // The step back is made from the start of the pixel data rather than from the current
+    // position: a short last pair (odd height, or a truncated file) leaves the position short of
+    // where the rows would end, and stepping back from it would land on the wrong rows.
+    const long row_bytes = static_cast<long>(ThePicture.header.width) * ThePicture.bytes_per_pixel;
+    DosSeek(ThePicture.file, Source.data_start + y * row_bytes, SEEK_SET);
+    Source.first_row = y;
+    Source.last_row = y + 1;
+    if (ReadPacked(Source.data_start + y * row_bytes)) return;
+    Unpack();
+    if (ReadPairBytes() && ThePicture.header.pixel_depth == 24) WidenPair(RowPair, WidenablePixels());
+}
+
+uint32_t FetchFilePixel(int16_t x, int16_t y) {
+    // Negative coordinates answer black too, so no request can reach outside the pair.
+    if (x > ThePicture.max_x || y > ThePicture.max_y || x < 0 || y < 0) return TAG_WORD | 0;
+    HoldRow(y);
+    return DecodeAt((y - Source.first_row) * static_cast<int32_t>(ThePicture.header.width) + x);
+}
+
+uint16_t FetchPixel(int16_t x, int16_t y) {
+    if (PictureInBoard) return ReadFramePixel(x, y) & 0x7FFF;
+    return Finish(FetchFilePixel(x, y));
+}
+
+void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out) {
+    if (count <= 0) return;
+    if (PictureInBoard) {
+        for (int k = 0; k < count; ++k) out[k] = ReadFramePixel(static_cast<int16_t>(x0 + k * step), y) & 0x7FFF;
+        return;
+    }
+    // Outside the picture every fetch answers black without touching the pair; inside, the
+    // first fetch brings the row in and the others find it there.
+    const bool row_inside = y >= 0 && y <= ThePicture.max_y;
+    const int depth = ThePicture.header.pixel_depth;
+    if (row_inside && (depth == 24 || depth == 32) && x0 >= 0 && step > 0 &&
+        x0 + static_cast<long>(count - 1) * step <= ThePicture.max_x) {
+        // A run inside the picture's width at 24 or 32 bits: the slots read straight.
+        HoldRow(y);
+        const long base = static_cast<long>(y - Source.first_row) * ThePicture.header.width + x0;
+        if (4 * (base + static_cast<long>(count - 1) * step) + 2 < RowPairCapacity) {
+            const int slot = PairPacked ? 3 : 4;
+            const uint8_t* p = RowPair + slot * base;
+            for (int k = 0; k < count; ++k, p += slot * step)
+                out[k] = static_cast<uint16_t>((p[2] & 0xF8) << 7 | (p[1] & 0xF8) << 2 | p[0] >> 3);
+            return;
+        }
+    }
+    bool held = false;
+    for (int k = 0; k < count; ++k) {
+        const int x = x0 + k * step;
+        if (!row_inside || x < 0 || x > ThePicture.max_x || x > INT16_MAX) {
+            out[k] = 0;
+            continue;
+        }
+        if (!held) {
+            HoldRow(y);
+            held = true;
+        }
+        out[k] = Finish(DecodeAt((y - Source.first_row) * static_cast<int32_t>(ThePicture.header.width) + x));
     }
 }

@@ -14,6 +14,9 @@ extern PixelSource Source;
 constexpr int ROW_PAIR_BYTES = 49600;
 
 uint16_t FetchPixel(int16_t x, int16_t y);
+// FetchPixel of (x0 + k * step, y) for k = 0 .. count - 1, into out: the same values and the
+// same reads of the file as one call per pixel in that order.
+void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out);
 uint32_t FetchFilePixel(int16_t x, int16_t y);  // tagged: 1 raw byte, 2 16-bit, 4 24-bit
 void ReadNextPair();
 void RereadPairAt(int32_t y);

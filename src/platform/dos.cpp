@@ -171,6 +171,12 @@ long DosSeek(int handle, long offset, int whence) {
     return static_cast<long>(lseek(handle, offset, whence));
 }
 
+long DosFileSize(int handle) {
+    struct stat st;
+    if (handle < 0 || fstat(handle, &st) != 0) return -1;
+    return static_cast<long>(st.st_size);
+}
+
 int DosClose(int handle) { return handle < 0 ? -1 : close(handle); }
 
 int DosDelete(const char* name) {

@@ -20,6 +20,7 @@ int DosOpen(const char* name, int mode);               // handle >= 0, or -1
 int DosRead(int handle, void* buffer, unsigned count);  // bytes read, 0 at the end, -1 on error
 int DosWrite(int handle, const void* buffer, unsigned count);  // bytes written (short when the disk is full)
 long DosSeek(int handle, long offset, int whence);      // SEEK_SET/SEEK_CUR/SEEK_END; new position or -1
+long DosFileSize(int handle);                           // bytes in the open file, or -1
 int DosClose(int handle);
 int DosDelete(const char* name);                        // 0 or -1
 int DosRename(const char* from, const char* to);        // replaces an existing 'to' atomically; 0 or -1

@@ -200,7 +200,7 @@ int PcxSaveWindow(const char* file, int left, int top, int right, int bottom, in
     out.reserve(static_cast<size_t>(bytes_per_line) * info.planes * 2);
     const int mask = (1 << info.bits) - 1;
     for (int y = top; y <= bottom && ok; ++y) {
-        for (int x = 0; x < width; ++x) pixels[x] = VideoGetPixel(left + x, y);
+        VideoGetRow(left, y, width, pixels.data());
         out.clear();
         for (int p = 0; p < info.planes; ++p) {
             if (info.bits == 8) {

@@ -161,6 +161,23 @@ uint8_t VideoGetPixel(int x, int y) {
     return Video.raster[y * Video.width + x];
 }
 
+void VideoGetRow(int x0, int y, int count, uint8_t* out) {
+    if (count <= 0) return;
+    std::memset(out, 0, static_cast<size_t>(count));
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(Video.height)) return;
+    // The columns of the run that lie on the raster.
+    const long first = x0 < 0 ? 0 : x0;
+    const long last = static_cast<long>(x0) + count < Video.width ? static_cast<long>(x0) + count : Video.width;
+    if (last > first)
+        std::memcpy(out + (first - x0), Video.raster + static_cast<long>(y) * Video.width + first,
+                    static_cast<size_t>(last - first));
+}
+
+uint8_t* VideoRasterRow(int y) {
+    if (static_cast<unsigned>(y) >= static_cast<unsigned>(Video.height)) return nullptr;
+    return Video.raster + static_cast<long>(y) * Video.width;
+}
+
 void VideoClearRaster(uint8_t value) {
     std::memset(Video.raster, value, static_cast<size_t>(Video.width) * static_cast<size_t>(Video.height));
     ++Video.generation;

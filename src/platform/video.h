@@ -50,6 +50,11 @@ bool VideoModeIsColorText();
 // Pixels of the raster; out-of-range positions are ignored on write and read as 0.
 void VideoPutPixel(int x, int y, uint8_t value);
 uint8_t VideoGetPixel(int x, int y);
+// `count` pixels of row y from column x0, as VideoGetPixel gives them (0 outside the raster).
+void VideoGetRow(int x0, int y, int count, uint8_t* out);
+// Row y of the raster for direct stores of values already within the mode's colours, or null
+// when the row is outside it; VideoTouch afterwards.
+uint8_t* VideoRasterRow(int y);
 void VideoClearRaster(uint8_t value);
 
 // Palette services (INT 10h AX = 1002h, 1012h).
