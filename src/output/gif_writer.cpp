@@ -9,7 +9,9 @@
 #include "display/video_modes.h"
 #include "output/output_guard.h"
 #include "palette/palette_opt.h"
+#include "platform/adapter_colors.h"
 #include "platform/dos.h"
+#include "platform/little_endian.h"
 #include "render/render_driver.h"
 
 namespace {
@@ -35,7 +37,6 @@ constexpr GifModeFormat GIF_FORMATS[DISPLAY_MODES] = {
     {0x80, 2, 0, 1},    // 10 Hercules: black and white
 };
 
-constexpr uint8_t CGA_TABLE[4][3] = {{0, 0, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
 
 GifEncoder Encoder;  // 70 KB of tables and output: kept out of the stack
 
@@ -232,7 +233,8 @@ void AddHashed(GifEncoder* e, const uint8_t* pixels, int count) {
 }
 
 void Put16(std::FILE* f, int v) {
-    uint8_t b[2] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+    uint8_t b[2];
+    ::Put16(b, static_cast<unsigned>(v));
     std::fwrite(b, 1, 2, f);
 }
 
@@ -310,7 +312,7 @@ int SaveGif(const char* name) {
     uint8_t descriptor[3] = {fmt.packed, 0, 0};
     std::fwrite(descriptor, 1, 3, f);
     if (fmt.colors == 4) {
-        std::fwrite(CGA_TABLE, 1, sizeof CGA_TABLE, f);
+        std::fwrite(CGA_COLORS, 1, sizeof CGA_COLORS, f);
     } else if (fmt.colors == 2) {
         static constexpr uint8_t mono[6] = {0, 0, 0, 255, 255, 255};
         std::fwrite(mono, 1, sizeof mono, f);

@@ -5,20 +5,21 @@
 
 #include <cstring>
 
+#include "control/settings.h"
+#include "display/pixel_access.h"
 #include "display/program_hooks.h"
 #include "display/prompt_area.h"
-#include "control/settings.h"
 #include "display/text_mode.h"
-#include "display/pixel_access.h"
+#include "display/text_services.h"
 #include "display/video_modes.h"
 #include "output/output_guard.h"
 #include "palette/palette_opt.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
+#include "platform/little_endian.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
-#include "display/text_services.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ constexpr uint8_t CHIPSET_BITS[3] = {0x80, 0xC0, 0x40};
 // Display memory as a block is made; 64000 bytes is the largest (mode 13h).
 uint8_t Memory[64000];
 uint8_t Line[32768];  // one screen row as it is read back
-
-void Put16(uint8_t* p, unsigned v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 void BlockHead(uint8_t head[PIK_BLOCK_HEAD_BYTES], uint16_t segment, uint16_t length) {
     head[0] = BSAVE_MARK;

@@ -8,6 +8,7 @@
 #include "display/text_mode.h"
 #include "display/video_modes.h"
 #include "picture/pixel_fetch.h"
+#include "platform/adapter_colors.h"
 #include "platform/console.h"
 #include "platform/video.h"
 #include "render/view_geometry.h"
@@ -20,41 +21,8 @@ uint16_t ColorHistogram[32768];
 SelectionSlot SelectionTable[256];
 PackedTable PackedHue, PackedSaturation, PackedValue, PackedRecords;
 
-// One hue ring of the default palette: five levels a < b < c < d < e, 24 hues around.
-#define RING(a, b, c, d, e)                                                                       \
-    {a, a, e}, {b, a, e}, {c, a, e}, {d, a, e}, {e, a, e}, {e, a, d}, {e, a, c}, {e, a, b},       \
-    {e, a, a}, {e, b, a}, {e, c, a}, {e, d, a}, {e, e, a}, {d, e, a}, {c, e, a}, {b, e, a},       \
-    {a, e, a}, {a, e, b}, {a, e, c}, {a, e, d}, {a, e, e}, {a, d, e}, {a, c, e}, {a, b, e}
-#define GRAY(v) {v, v, v}
-
 // The VGA BIOS default 256-colour DAC, except that entry 255 is white.
-const uint8_t DefaultPalette[256][3] = {
-    // 0..15: the 16 standard colours
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-    {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-    {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-    // 16..31: grays
-    GRAY(0),  GRAY(5),  GRAY(8),  GRAY(11), GRAY(14), GRAY(17), GRAY(20), GRAY(24),
-    GRAY(28), GRAY(32), GRAY(36), GRAY(40), GRAY(45), GRAY(50), GRAY(56), GRAY(63),
-    // 32..247: nine rings of 24 hues
-    RING(0, 16, 31, 47, 63),
-    RING(31, 39, 47, 55, 63),
-    RING(45, 49, 54, 58, 63),
-    RING(0, 7, 14, 21, 28),
-    RING(14, 17, 21, 24, 28),
-    RING(20, 22, 24, 26, 28),
-    RING(0, 4, 8, 12, 16),
-    RING(8, 10, 12, 14, 16),
-    RING(11, 12, 13, 15, 16),
-    // 248..254: black
-    GRAY(0), GRAY(0), GRAY(0), GRAY(0), GRAY(0), GRAY(0), GRAY(0),
-    // 255: white
-    GRAY(63),
-};
-
-#undef RING
-#undef GRAY
+const uint8_t DefaultPalette[256][3] = VGA_BIOS_DAC_TABLE(63);
 
 namespace {
 
@@ -77,11 +45,8 @@ int Red5(uint16_t c) { return (c >> 10) & 31; }
 int Green5(uint16_t c) { return (c >> 5) & 31; }
 int Blue5(uint16_t c) { return c & 31; }
 
-int Distance5(int r1, int g1, int b1, int r2, int g2, int b2) {
-    return SquareTable[r1 - r2] + SquareTable[g1 - g2] + SquareTable[b1 - b2];
-}
 
-// The selection passes ask IsDistinctColor for every candidate against 15 standard colours
+// The period's selection passes test every candidate for distance against 15 standard colours
 // and 256 slots. The same answer comes from looking only at the cells of the 5-bit colour
 // cube within the threshold of the candidate: Occupancy counts, per cell, the slots holding
 // that colour (empty slots read as 31, 31, 31) and, outside display mode 6, the halved
@@ -235,23 +200,6 @@ int OptimizePalette(int n) {
     BuildColorRecords(n);
     SetDisplayMode();  // erases the progress text
     return UploadPalette(n);
-}
-
-int IsDistinctColor(uint16_t color, const SelectionSlot* table, int threshold) {
-    const int r = Red5(color), g = Green5(color), b = Blue5(color);
-    if (Settings.display_mode == 6) {
-        if (r + g + b <= 4) return -1;
-    } else {
-        for (int i = 1; i < 16; ++i)
-            if (Distance5(DefaultPalette[i][0] / 2, DefaultPalette[i][1] / 2, DefaultPalette[i][2] / 2, r, g, b) <
-                threshold)
-                return -1;
-    }
-    for (int i = 0; i < 256; ++i) {
-        const uint16_t c = table[i].color;
-        if (Distance5(Red5(c), Green5(c), Blue5(c), r, g, b) < threshold) return -1;
-    }
-    return 0;
 }
 
 int BuildEgaPalette() {

@@ -47,6 +47,4 @@ int BuildEgaPalette();        // -1 interrupted
 void BuildColorRecords(int n);
 void RgbToHsv(int8_t red, int8_t green, int8_t blue, int16_t* hue, int16_t* saturation, int16_t* value);
 uint8_t EgaRegisterValue(int r2, int g2, int b2);  // 2-bit levels -> rgbRGB register value
-// 0 when the Rgb15 colour may enter the table, -1 when it is within threshold of one present.
-int IsDistinctColor(uint16_t color, const SelectionSlot* table, int threshold);
 int UploadPalette(int n);     // CurrentPalette 0..n-1 to DAC 0..n-1; never -1

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/adapter_colors.h"
+#include "platform/little_endian.h"
 #include "platform/video.h"
 
 //  type   width height bits planes colours  name
@@ -39,7 +41,6 @@ uint8_t PcxPaletteBuffer[768];
 
 namespace {
 
-constexpr uint8_t CGA_COLORS[4][3] = {{0, 0, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
 constexpr int MAX_RUN = 63;
 
 int current_type = PCX_ERR_NODISPLAY;
@@ -81,12 +82,6 @@ void SyncHook() {
     ScreenColors(hook_buffer);
 }
 
-void Put16(uint8_t* p, int v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-int16_t Get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
-
 // One plane's scan line, run-length encoded; runs never cross the line.
 void EncodeLine(const uint8_t* line, int n, std::vector<uint8_t>* out) {
     int i = 0;
@@ -108,16 +103,16 @@ int ReadHeader(std::FILE* f, PcxHeader* h) {
     h->version = b[1];
     h->encoding = b[2];
     h->bits = b[3];
-    h->xmin = Get16(b + 4);
-    h->ymin = Get16(b + 6);
-    h->xmax = Get16(b + 8);
-    h->ymax = Get16(b + 10);
-    h->hres = Get16(b + 12);
-    h->vres = Get16(b + 14);
+    h->xmin = static_cast<int16_t>(Get16(b + 4));
+    h->ymin = static_cast<int16_t>(Get16(b + 6));
+    h->xmax = static_cast<int16_t>(Get16(b + 8));
+    h->ymax = static_cast<int16_t>(Get16(b + 10));
+    h->hres = static_cast<int16_t>(Get16(b + 12));
+    h->vres = static_cast<int16_t>(Get16(b + 14));
     std::memcpy(h->palette, b + PCX_HEADER_PALETTE, 48);
     h->planes = b[65];
-    h->bytes_per_line = static_cast<uint16_t>(b[66] | b[67] << 8);
-    h->palette_info = static_cast<uint16_t>(b[68] | b[69] << 8);
+    h->bytes_per_line = Get16(b + 66);
+    h->palette_info = Get16(b + 68);
     if (h->manufacturer != 0x0A || h->encoding != 1) return PCX_ERR_FORMAT;
     if (h->bits != 1 && h->bits != 2 && h->bits != 4 && h->bits != 8) return PCX_ERR_FORMAT;
     if (h->planes < 1 || h->planes > 4 || h->bits * h->planes > 8) return PCX_ERR_FORMAT;

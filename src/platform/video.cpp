@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/fonts.h"
+#include "platform/adapter_colors.h"
 
 VideoAdapter Video;
 PortFile Ports = {0, 0, 0x63, {}, {}, true};
@@ -19,34 +20,6 @@ constexpr uint8_t kTextColors[16][3] = {
     {170, 85, 0},    {170, 170, 170}, {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
     {255, 85, 85},   {255, 85, 255}, {255, 255, 85}, {255, 255, 255},
 };
-
-constexpr uint8_t kCgaColors[4][3] = {{0, 0, 0}, {0, 255, 255}, {255, 0, 255}, {255, 255, 255}};
-
-// The VGA BIOS's default DAC: 16 standard colours, 16 grays, nine rings of 24 hues, black.
-uint8_t bios_dac[256][3];
-
-void BuildBiosDac() {
-    static constexpr uint8_t standard[16][3] = {
-        {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-        {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-    static constexpr uint8_t grays[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-    static constexpr uint8_t rings[9][5] = {{0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-                                            {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-                                            {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
-    // Level indices (a=0 .. e=4) of the 24 hues of a ring.
-    static constexpr uint8_t hue[24][3] = {
-        {0, 0, 4}, {1, 0, 4}, {2, 0, 4}, {3, 0, 4}, {4, 0, 4}, {4, 0, 3}, {4, 0, 2}, {4, 0, 1},
-        {4, 0, 0}, {4, 1, 0}, {4, 2, 0}, {4, 3, 0}, {4, 4, 0}, {3, 4, 0}, {2, 4, 0}, {1, 4, 0},
-        {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
-    std::memset(bios_dac, 0, sizeof bios_dac);
-    std::memcpy(bios_dac, standard, sizeof standard);
-    for (int i = 0; i < 16; ++i) bios_dac[16 + i][0] = bios_dac[16 + i][1] = bios_dac[16 + i][2] = grays[i];
-    for (int r = 0; r < 9; ++r)
-        for (int h = 0; h < 24; ++h)
-            for (int c = 0; c < 3; ++c) bios_dac[32 + r * 24 + h][c] = rings[r][hue[h][c]];
-}
-
 
 constexpr size_t PORT_LOG = 4096;
 PortWrite port_log[PORT_LOG];
@@ -83,15 +56,13 @@ void Reset(uint8_t mode, PixelKind kind, int w, int h, int colors) {
         Video.cursor_end = mono ? 12 : 14;
     }
     std::memcpy(Video.palette_regs, kStandardRegisters, sizeof kStandardRegisters);
-    std::memcpy(Video.dac, bios_dac, sizeof bios_dac);
-    Video.dac[255][0] = Video.dac[255][1] = Video.dac[255][2] = 0;
+    std::memcpy(Video.dac, VGA_BIOS_DAC, sizeof VGA_BIOS_DAC);
     ++Video.generation;
 }
 
 }  // namespace
 
 void VideoInit() {
-    BuildBiosDac();
     const char* adapter = std::getenv("VIRO_ADAPTER");
     bool mono = adapter && std::strcmp(adapter, "mono") == 0;
     Video.equipment = mono ? 0x0030 : 0x0020;
@@ -196,7 +167,7 @@ void VideoSetDacBlock(int first, int count, const uint8_t* rgb) {
 
 void VideoColorOf(uint8_t value, uint8_t rgb[3]) {
     switch (Video.kind) {
-        case PixelKind::Cga4: std::memcpy(rgb, kCgaColors[value & 3], 3); return;
+        case PixelKind::Cga4: std::memcpy(rgb, CGA_COLORS[value & 3], 3); return;
         case PixelKind::Mono2: rgb[0] = rgb[1] = rgb[2] = (value & 1) ? 255 : 0; return;
         case PixelKind::Ega16: {
             uint8_t reg = Video.palette_regs[value & 15];
