@@ -10,7 +10,9 @@
 # short (cut) files are made; the bundled samples come too. STRIDE N runs every N-th
 # conversion only (from OFFSET), for a quick check between steps; 1 (the default) runs all.
 # JOBS (environment) sets how many conversions run at once (default 6); ONLY, a pattern
-# (grep -E), keeps the conversions whose line (picture and tokens) matches it.
+# (grep -E), keeps the conversions whose line (picture and tokens) matches it; END_NEWLINE=1
+# lets the new program end its console output with the one newline the old one lacked (the
+# line a shell prompt needs), for comparisons with builds from before it.
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -90,6 +92,9 @@ one() {  # one "PICTURE TOKENS..."; prints DIFF lines for any difference
     done
     local what=""
     diff -rq "$dir/base" "$dir/new" > /dev/null 2>&1 || what="$what files($(diff -rq "$dir/base" "$dir/new" 2>&1 | tr '\n' ' '))"
+    if [ "${END_NEWLINE:-0}" = 1 ] && [ -s "$dir/base.stdout" ] && [ "$(tail -c 1 "$dir/base.stdout")" != "" ]; then
+        printf '\n' >> "$dir/base.stdout"  # the old run ended mid-line
+    fi
     cmp -s "$dir/base.stdout" "$dir/new.stdout" || what="$what stdout"
     cmp -s "$dir/base.stderr" "$dir/new.stderr" || what="$what stderr"
     cmp -s "$dir/base.rc" "$dir/new.rc" || what="$what status"
@@ -97,7 +102,7 @@ one() {  # one "PICTURE TOKENS..."; prints DIFF lines for any difference
     rm -rf "$dir"
 }
 export -f one
-export WORK PICS BASE NEW
+export WORK PICS BASE NEW END_NEWLINE
 
 start=$(date +%s)
 RESULTS=$WORK/results
