@@ -9,7 +9,7 @@
 #include "render/render_driver.h"
 #include "ui/browser.h"
 #include "ui/input_loop.h"
-#include "ui/text_services.h"
+#include "display/text_services.h"
 
 namespace {
 
