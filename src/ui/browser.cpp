@@ -19,7 +19,6 @@
 #include "display/text_services.h"
 
 PictureListRecord PictureList;
-int16_t SelectedPicture = -1;
 
 namespace {
 
@@ -125,7 +124,7 @@ int OpenListedPicture(const char* name) {
         return -1;
     }
     PreviewMode = OFF;
-    return OpenPicture(PicturePath);
+    return OpenPictureOnScreen(PicturePath);
 }
 
 void FailedOpen(int result) {
@@ -383,6 +382,18 @@ void EditPath(int edit) {
     FillPictureList();
     DrawPictureList();
     CursorHidden();
+}
+
+int OpenPictureOnScreen(const char* path) {
+    HideMouse();
+    int16_t reached_end = OFF;
+    int result = OpenPicture(path, &reached_end);
+    if (reached_end) {
+        SwitchOffCropAndSpot();
+        ShowMouse();
+        MouseLeftPresses();  // discards the presses counted so far
+    }
+    return result;
 }
 
 int ReadEditKey(int* key_is_ascii) {
