@@ -359,24 +359,13 @@ void EditPath(int edit) {
             PictureList.path_ok = OFF;
         } else {
             PictureList.path_ok = ON;
-            if (Settings.spot_meter) {
-                EraseFrame(&SpotFrame);
-                DrawFrame(SpotRect.left, SpotRect.top, SpotRect.right, SpotRect.bottom, &SpotFrame);
-            }
-            if (Settings.crop) {
-                EraseFrame(&CropFrame);
-                DrawFrame(CropRect.left, CropRect.top, CropRect.right, CropRect.bottom, &CropFrame);
-            }
+            RedrawOverlayFrames();
         }
     }
     StartOutputName();
     if (edit) {
-        if (Settings.has_mouse) {
-            int16_t ax = 4, bx = 0, cx = PATH_COLUMN * 8, dx = PATH_ROW * 8;
-            MouseCall(&ax, &bx, &cx, &dx);
-        } else {
-            DrawKeyboardPointer(PATH_COLUMN * 8, PATH_ROW * 8);
-        }
+        if (Settings.has_mouse) SetMousePosition(PATH_COLUMN * 8, PATH_ROW * 8);
+        else DrawKeyboardPointer(PATH_COLUMN * 8, PATH_ROW * 8);
     }
     std::memset(PictureList.current_name, 0, sizeof PictureList.current_name);
     FillPictureList();

@@ -29,11 +29,6 @@ struct SavedCell {
 };
 SavedCell PointerCell = {false, 0, 0, 0, 0};
 
-void MoveMouseTo(int x, int y) {
-    int16_t ax = 4, bx = 0, cx = static_cast<int16_t>(x), dx = static_cast<int16_t>(y);
-    MouseCall(&ax, &bx, &cx, &dx);
-}
-
 // Function 3: position and buttons.
 int16_t ReadMouse(int16_t* x, int16_t* y) {
     int16_t ax = 3, bx = 0, cx = 0, dx = 0;
@@ -115,7 +110,7 @@ void ControlLoop() {
             }
             PointerX = Clamp(x, 0, MAX_X);
             PointerY = Clamp(y, 0, MAX_Y);
-            if (Settings.has_mouse) MoveMouseTo(PointerX, PointerY);
+            if (Settings.has_mouse) SetMousePosition(PointerX, PointerY);
             else MoveKeyboardPointer(PointerX, PointerY);
         } else if (Settings.has_mouse) {
             int16_t buttons = ReadMouse(&PointerX, &PointerY);
@@ -232,7 +227,7 @@ void BrightnessSlider(int source) {
             buttons = ReadMouse(&x_now, &y_now);
         }
     }
-    if (Settings.has_mouse) MoveMouseTo((50 + Settings.bright_column) * 8 + 8, ControlLayout[FIELD_BRIGHTNESS].top * 8);
+    if (Settings.has_mouse) SetMousePosition((50 + Settings.bright_column) * 8 + 8, ControlLayout[FIELD_BRIGHTNESS].top * 8);
     else DrawKeyboardPointer(PointerX, PointerY);
     FlushKeys();
 }
