@@ -14,11 +14,11 @@
 
 #include "control/batch.h"
 #include "control/params.h"
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/keycodes.h"
-#include "platform/video.h"
 
 namespace {
 int quits = 0;
@@ -32,21 +32,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "fuzz_params: working in %s\n", dir);
     int null = open("/dev/null", O_WRONLY);
     if (null >= 0) dup2(null, 1);  // the console messages
-    VideoInit();
-    OptionsQuit = CountQuit;
     return 0;
 }
 
 namespace {
 
 void StartSettings() {
-    InitSettings();
+    ResetProgramState();
+    OptionsQuit = CountQuit;
     std::strcpy(Settings.start_dir, "./");
     std::strcpy(Settings.picture_dir, "./");
     std::strcpy(Settings.output_dir, "./");
     // Answers for the quit question: n, as many as the keyboard holds. An idle with keys
     // waiting restarts the platform's guard against waiting for input that cannot come.
-    KbdFlush();
     while (KbdPush(KeyWordForChar('n'))) {
     }
     PlatformIdle();

@@ -12,12 +12,11 @@
 #include <cstring>
 #include <string>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "picture/board.h"
 #include "picture/pixel_fetch.h"
 #include "picture/targa.h"
-#include "platform/video.h"
-#include "ui/browser.h"
 
 namespace {
 
@@ -36,8 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string dir = "/tmp/fuzz_picture_decode_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
         if (chdir(dir.c_str()) != 0) std::abort();
-        VideoInit();
-        InitSettings();
         ready = true;
     }
     std::FILE* f = std::fopen("f.pic", "wb");
@@ -56,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    Settings.card_enabled = OFF;
+    ResetProgramState();
+    Settings.card_enabled = OFF;  // the file reader, as a batch run without the card has it
     Settings.batch_run = ON;
     PictureInBoard = OFF;
     SelectedPicture = 0;
-    FrameRect = {0, 0, 255, 199};
     // Pictures of more than 4 megapixels take long to decode and find nothing new: the
     // fuzzer is told to drop them rather than time out.
     if (ProbePicture("f.pic") == 0 && static_cast<long>(PictureRect.right + 1) * (PictureRect.bottom + 1) > 4000000L) {

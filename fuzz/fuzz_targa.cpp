@@ -10,18 +10,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "picture/board.h"
 #include "picture/pixel_fetch.h"
 #include "picture/targa.h"
-#include "platform/video.h"
-#include "ui/browser.h"
-
-namespace {
-
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-}  // namespace
+#include "platform/little_endian.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = false;
@@ -30,8 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string dir = "/tmp/fuzz_targa_" + std::to_string(getpid());
         mkdir(dir.c_str(), 0700);
         if (chdir(dir.c_str()) != 0) std::abort();
-        VideoInit();
-        InitSettings();
         ready = true;
     }
     uint8_t header[18] = {};  // the header as the reader sees it: missing bytes are 0
@@ -42,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    Settings.card_enabled = OFF;
+    ResetProgramState();
+    Settings.card_enabled = OFF;  // the file reader, as a batch run without the card has it
     Settings.batch_run = ON;
     PictureInBoard = OFF;
     SelectedPicture = 0;
-    FrameRect = {0, 0, 255, 199};
     if (OpenPicture("f.tga") == 0) {
         const int w = ThePicture.max_x + 1, h = ThePicture.max_y + 1;
         const int rows = h < 40 ? h : 40, cols = w < 300 ? w : 300;
@@ -59,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ClosePicture();
     // The program loads a file into the card only when it fits the frame (PAL: 513 lines).
-    if (Le16(header + 12) <= 256 && Le16(header + 14) <= 513) LoadBoardFile("f.tga");
+    if (Get16(header + 12) <= 256 && Get16(header + 14) <= 513) LoadBoardFile("f.tga");
     PictureInBoard = ON;
     FetchPixel(static_cast<int16_t>(size), static_cast<int16_t>(size * 7));
     return 0;

@@ -231,7 +231,7 @@ void RunBatch(int argc, char** argv) {
     ParseOptions(argc, argv);
     StartCapture();
     CopyText(PicturePath, argv[1], sizeof PicturePath);
-    if (OpenPicture(argv[1]) != 0) {
+    if (OpenPictureOnScreen(argv[1]) != 0) {
         ConsolePrintf("Can't locate and open picture.......quitting");
         Delay(50);
         Shutdown();

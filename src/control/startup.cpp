@@ -77,8 +77,7 @@ void SetUpMouse() {
     MouseCall(&ax, &bx, &cx, &dx);
     if (ax != -1) return;
     Settings.has_mouse = ON;
-    ax = 4, cx = 24, dx = 24;
-    MouseCall(&ax, &bx, &cx, &dx);
+    SetMousePosition(24, 24);
     ax = 10, bx = 0, cx = 0x0000, dx = 0x7F18;
     MouseCall(&ax, &bx, &cx, &dx);
     SetMouseLimits();

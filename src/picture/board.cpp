@@ -9,6 +9,7 @@
 #include "picture/targa.h"
 #include "platform/card_hw.h"
 #include "platform/dos.h"
+#include "platform/little_endian.h"
 
 CaptureBoard Board = {0x3A8, 0xA000, 0xCF, 0xF3, 0x46, 0, 0, 0, 1};
 char BoardExtension[8] = ".ICB";
@@ -72,10 +73,10 @@ void ReadField8(int handle, uint8_t* field) {
 void ReadField16(int handle, uint16_t* field) {
     uint8_t b[2] = {0, 0};
     DosRead(handle, b, 2);
-    *field = static_cast<uint16_t>(b[0] | b[1] << 8);
+    *field = Get16(b);
 }
 
-uint16_t StagedWord(int32_t i) { return static_cast<uint16_t>(Staging[2 * i] | Staging[2 * i + 1] << 8); }
+uint16_t StagedWord(int32_t i) { return Get16(Staging + 2 * i); }
 
 void LoadTrueColor(int file, const TargaHeader& h) {
     const int32_t width = h.width;
@@ -100,7 +101,7 @@ void LoadColorMapped(int file, const TargaHeader& h) {
     for (int32_t e = 0; e < h.color_map_length; ++e) {
         uint8_t b[2] = {0, 0};
         DosRead(file, b, 2);
-        if (first + e < 256) BoardColorTable[first + e] = static_cast<uint16_t>(b[0] | b[1] << 8);
+        if (first + e < 256) BoardColorTable[first + e] = Get16(b);
     }
     const int32_t width = h.width;
     const int32_t rows_per_chunk = 16384 / width;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "output/output_guard.h"
 #include "picture/board.h"
 #include "picture/targa.h"
 #include "render/view_geometry.h"
@@ -55,4 +56,24 @@ int StartCapture() {
     ResetSampleRect();
     if (PictureInBoard) InitBoard();
     return 1;
+}
+
+void StartGrabVideo() {
+    NoteBoardPictureFile("");  // the board holds live video from here on
+    LiveVideo();
+}
+
+void FreezeGrabbedFrame() {
+    TriggerGrab();
+    Freeze();
+    BoardDefaults();
+    SetUpFrame();
+    PictureRectToFrame();
+    // The grabbed frame is the whole picture now: the crop and spot meter clamp to it, not to
+    // what was there before (a smaller board picture, or PAL's 512 lines at start-up).
+    ComputeWholeRect();
+    ResetViewRect();
+    ResetCropRect();
+    ResetSampleRect();
+    SpotFromCrop();
 }

@@ -11,10 +11,7 @@
 #include "picture/rle.h"
 #include "picture/work_file.h"
 #include "platform/dos.h"
-#include "ui/browser.h"
-#include "ui/control_screen.h"
-#include "ui/crop_spot.h"
-#include "display/text_services.h"
+#include "platform/little_endian.h"
 
 Picture ThePicture = {{}, 0, 0, 0, 0, 0, 0, 0, -1};
 uint8_t ColorMap[COLOR_MAP_BYTES];
@@ -23,6 +20,8 @@ int16_t PictureOpen = OFF;
 int16_t PreviewMode = OFF;
 int16_t PictureInBoard = ON;
 char PicturePath[PATHLENGTH + 1 + 4];
+// Defined beside the reader that tests it, so that the picture floor needs nothing of the browser.
+int16_t SelectedPicture = -1;
 
 namespace {
 
@@ -35,7 +34,7 @@ void ReadField8(int handle, uint8_t* field) { DosRead(handle, field, 1); }
 void ReadField16(int handle, uint16_t* field) {
     uint8_t b[2] = {0, 0};
     DosRead(handle, b, 2);
-    *field = static_cast<uint16_t>(b[0] | b[1] << 8);
+    *field = Get16(b);
 }
 
 void CloseHandle(int* handle) {
@@ -203,8 +202,10 @@ int OpenTargaReader() {
     return 0;
 }
 
-int OpenPicture(const char* path) {
-    HideMouse();
+int OpenPicture(const char* path, int16_t* reached_end) {
+    int16_t ended = OFF;
+    if (!reached_end) reached_end = &ended;
+    *reached_end = OFF;
     BaseScale = 1.0;
     ViewScale = 1.0;
     InitViewGeometry();
@@ -249,13 +250,6 @@ int OpenPicture(const char* path) {
     ComputeWholeRect();
     ResetCropRect();
     SpotFromCrop();
-    CropFrame.left = -1;
-    Settings.crop = OFF;
-    ShowCrop();
-    SpotFrame.left = -1;
-    Settings.spot_meter = OFF;
-    ShowSpotMeter();
-    ShowMouse();
-    MouseLeftPresses();  // discards the presses counted so far
+    *reached_end = ON;
     return result;
 }

@@ -40,8 +40,15 @@ extern int16_t PictureOpen;       // flag
 extern int16_t PreviewMode;       // flag
 extern int16_t PictureInBoard;    // flag; starts on
 extern char PicturePath[PATHLENGTH + 1 + 4];  // the file reader's picture; longer paths are refused
+// The picture list's selected entry, -1 for none: the file reader refuses to open without one.
+// The browser and GRAB set it.
+extern int16_t SelectedPicture;
 
-int OpenPicture(const char* path);   // 0, -1, -2, -3
+// 0, -1, -2, -3. When reached_end is given it says whether the open ran to its end (on with
+// every result of the file reader and a loaded board; off when the probe refused the file, at
+// the oversize question's Q and when the board's loader failed): only then does the control
+// screen's part of an open follow (OpenPictureOnScreen).
+int OpenPicture(const char* path, int16_t* reached_end = nullptr);
 int ProbePicture(const char* path);  // -2, -3, card_enabled, 0
 int ReadTargaHeader(const char* path, int* handle, TargaHeader* header);  // 0 or -1
 int CheckTargaHeader(const TargaHeader& header);  // 0 accepted, -1 refused

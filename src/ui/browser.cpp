@@ -19,7 +19,6 @@
 #include "display/text_services.h"
 
 PictureListRecord PictureList;
-int16_t SelectedPicture = -1;
 
 namespace {
 
@@ -125,7 +124,7 @@ int OpenListedPicture(const char* name) {
         return -1;
     }
     PreviewMode = OFF;
-    return OpenPicture(PicturePath);
+    return OpenPictureOnScreen(PicturePath);
 }
 
 void FailedOpen(int result) {
@@ -360,29 +359,30 @@ void EditPath(int edit) {
             PictureList.path_ok = OFF;
         } else {
             PictureList.path_ok = ON;
-            if (Settings.spot_meter) {
-                EraseFrame(&SpotFrame);
-                DrawFrame(SpotRect.left, SpotRect.top, SpotRect.right, SpotRect.bottom, &SpotFrame);
-            }
-            if (Settings.crop) {
-                EraseFrame(&CropFrame);
-                DrawFrame(CropRect.left, CropRect.top, CropRect.right, CropRect.bottom, &CropFrame);
-            }
+            RedrawOverlayFrames();
         }
     }
     StartOutputName();
     if (edit) {
-        if (Settings.has_mouse) {
-            int16_t ax = 4, bx = 0, cx = PATH_COLUMN * 8, dx = PATH_ROW * 8;
-            MouseCall(&ax, &bx, &cx, &dx);
-        } else {
-            DrawKeyboardPointer(PATH_COLUMN * 8, PATH_ROW * 8);
-        }
+        if (Settings.has_mouse) SetMousePosition(PATH_COLUMN * 8, PATH_ROW * 8);
+        else DrawKeyboardPointer(PATH_COLUMN * 8, PATH_ROW * 8);
     }
     std::memset(PictureList.current_name, 0, sizeof PictureList.current_name);
     FillPictureList();
     DrawPictureList();
     CursorHidden();
+}
+
+int OpenPictureOnScreen(const char* path) {
+    HideMouse();
+    int16_t reached_end = OFF;
+    int result = OpenPicture(path, &reached_end);
+    if (reached_end) {
+        SwitchOffCropAndSpot();
+        ShowMouse();
+        MouseLeftPresses();  // discards the presses counted so far
+    }
+    return result;
 }
 
 int ReadEditKey(int* key_is_ascii) {

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "picture/targa.h"  // SelectedPicture, the highlighted list entry, and OpenPicture
+
 constexpr int LIST_ENTRIES = 100;      // the list holds at most this many pictures
 constexpr int LIST_ROWS = 9;           // visible rows, screen rows 8..16
 constexpr int LIST_FIRST_ROW = 8;
@@ -24,7 +26,6 @@ struct PictureListRecord {
 };
 extern PictureListRecord PictureList;
 
-extern int16_t SelectedPicture;  // highlighted list entry, -1 for none
 void ClearBrowserNames();        // the selected-picture name and the typed-name buffer
 void FillPictureList();          // the five patterns of picture_dir, in order, at most 100
 void RefreshPictureList();       // after the shell: keep what still exists, add new .ICB and .WIN
@@ -35,6 +36,10 @@ void ScrollDown();               // top + 1, likewise
 void SelectRow(int row);         // screen row 8..16: select and open that entry
 void TypeName();                 // edit the typed-name field and open that name
 void EditPath(int edit);         // edit (non-zero) and check the picture path, rebuild the list
+// OpenPicture with the control screen's part of it: the mouse cursor hidden for the open and,
+// when the open ran to its end, crop and spot meter off, the cursor shown again and the left
+// presses so far discarded. The browser and the batch run open pictures so.
+int OpenPictureOnScreen(const char* path);  // OpenPicture's result
 
 // The line editor of every text field. key is the first key, already read: its character
 // when key_is_ascii is set, its scan code otherwise. Modes: 1 digits only (right-aligned at

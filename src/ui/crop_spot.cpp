@@ -222,6 +222,15 @@ void ToggleCrop() {
     SetMousePosition(50 * 8, 22 * 8);
 }
 
+void SwitchOffCropAndSpot() {
+    CropFrame.left = -1;
+    Settings.crop = OFF;
+    ShowCrop();
+    SpotFrame.left = -1;
+    Settings.spot_meter = OFF;
+    ShowSpotMeter();
+}
+
 void EraseOverlayFrames() {
     if (Settings.spot_meter) EraseFrame(&SpotFrame);
     if (Settings.crop) EraseFrame(&CropFrame);

@@ -32,6 +32,9 @@ void ClampToWhole(int16_t* x, int16_t* y);
 void SelectArea(int tool);   // fills CropRect or SpotRect
 void ToggleSpotMeter();
 void ToggleCrop();
+// A new picture or a grabbed frame: neither frame drawn, crop and spot meter off and their
+// buttons showing it.
+void SwitchOffCropAndSpot();
 // The frames of those that are on (Settings.crop, Settings.spot_meter): off the monitor
 // before a rendering or the end, back after it, and drawn afresh when the picture changed.
 void EraseOverlayFrames();   // spot, then crop

@@ -157,10 +157,7 @@ void ShowHelp() {
 
     FlushKeys();
     ClearTextScreen();
-    PaintControlScreen();
-    DrawPathField();
-    DrawPictureList();
-    ShowOutputName();
+    RepaintControlScreen();
 }
 
 void RunShell() {
@@ -175,12 +172,7 @@ void RunShell() {
     DosRunShell();
     ClearTextScreen();
     PaintControlScreen();
-    if (Settings.has_mouse) {
-        int16_t ax = 0, bx = 0, cx = 0, dx = 0;
-        MouseCall(&ax, &bx, &cx, &dx);
-        ax = 10, bx = 0, cx = 0x0000, dx = 0x7F18;
-        MouseCall(&ax, &bx, &cx, &dx);
-    }
+    ReinitMouse();
     // Back to the start-up place, whatever the interpreter did.
     const char* start = Settings.start_dir;
     char drive = static_cast<char>(start[0] & ~0x20);
@@ -194,8 +186,7 @@ void RunShell() {
     if (!Settings.has_mouse) {
         DrawKeyboardPointer(SHELL_X, SHELL_Y);
     } else {
-        int16_t ax = 4, bx = 0, cx = SHELL_X, dx = SHELL_Y;
-        MouseCall(&ax, &bx, &cx, &dx);
+        SetMousePosition(SHELL_X, SHELL_Y);
         ShowMouse();
         SetMouseLimits();
     }

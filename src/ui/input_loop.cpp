@@ -4,7 +4,6 @@
 #include "control/settings.h"
 #include "control/startup.h"
 #include "ui/ega_shuffle.h"
-#include "picture/capture.h"
 #include "picture/targa.h"
 #include "platform/frontend.h"
 #include "platform/keycodes.h"
@@ -13,6 +12,7 @@
 #include "ui/control_screen.h"
 #include "ui/crop_spot.h"
 #include "ui/desktop.h"
+#include "ui/grab.h"
 #include "ui/help_shell.h"
 #include "ui/output_name.h"
 #include "display/text_services.h"
@@ -28,11 +28,6 @@ struct SavedCell {
     uint8_t ch, attr;
 };
 SavedCell PointerCell = {false, 0, 0, 0, 0};
-
-void MoveMouseTo(int x, int y) {
-    int16_t ax = 4, bx = 0, cx = static_cast<int16_t>(x), dx = static_cast<int16_t>(y);
-    MouseCall(&ax, &bx, &cx, &dx);
-}
 
 // Function 3: position and buttons.
 int16_t ReadMouse(int16_t* x, int16_t* y) {
@@ -115,7 +110,7 @@ void ControlLoop() {
             }
             PointerX = Clamp(x, 0, MAX_X);
             PointerY = Clamp(y, 0, MAX_Y);
-            if (Settings.has_mouse) MoveMouseTo(PointerX, PointerY);
+            if (Settings.has_mouse) SetMousePosition(PointerX, PointerY);
             else MoveKeyboardPointer(PointerX, PointerY);
         } else if (Settings.has_mouse) {
             int16_t buttons = ReadMouse(&PointerX, &PointerY);
@@ -232,7 +227,7 @@ void BrightnessSlider(int source) {
             buttons = ReadMouse(&x_now, &y_now);
         }
     }
-    if (Settings.has_mouse) MoveMouseTo((50 + Settings.bright_column) * 8 + 8, ControlLayout[FIELD_BRIGHTNESS].top * 8);
+    if (Settings.has_mouse) SetMousePosition((50 + Settings.bright_column) * 8 + 8, ControlLayout[FIELD_BRIGHTNESS].top * 8);
     else DrawKeyboardPointer(PointerX, PointerY);
     FlushKeys();
 }

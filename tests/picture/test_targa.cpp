@@ -300,7 +300,7 @@ TEST_F(TargaReader, GeometryAndMarkersAfterAnOpen) {
         CropRect = SpotRect = SampleRect = {1, 2, 3, 4};
         Settings.crop = Settings.spot_meter = ON;
         CropFrame.left = SpotFrame.left = 7;
-        ASSERT_EQ(OpenPicture(r.name), r.result) << r.name;
+        ASSERT_EQ(OpenPictureOnScreen(r.name), r.result) << r.name;
         EXPECT_EQ(BaseScale, 1.0) << r.name;
         EXPECT_EQ(ViewScale, 1.0) << r.name;
         EXPECT_TRUE(SameRect(PictureRect, r.picture)) << r.name;
@@ -324,6 +324,40 @@ TEST_F(TargaReader, GeometryAndMarkersAfterAnOpen) {
     EXPECT_EQ(WholeRect.bottom, 84);
     EXPECT_TRUE(SameRect(CropRect, WholeRect));
     EXPECT_TRUE(SameRect(ViewRect, {0, 0, 299, 99}));
+}
+
+// Whether an open ran to its end, where the control screen's part follows: with every result
+// of the file reader and a loaded board, not after a refused probe, a Q or a failed board load.
+TEST_F(TargaReader, EachWayAnOpenEndsSaysWhetherItReachedTheEnd) {
+    Write("fit.tga", Layout(2, 16), GradientImage(256, 200));
+    Write("fit24.tga", Layout(2, 24), GradientImage(256, 200));
+    Write("big.tga", Layout(2, 24), GradientImage(300, 10));
+    WriteBytes("t32.tga", TargaHeaderBytes(Layout(32, 8), 4, 4, 0, 0) + std::string(64, '\0'));
+    struct Row {
+        const char* name;
+        int16_t card, selected;
+        int key;  // the answer to the oversize question, 0 for none
+        int result;
+        int16_t reached_end;
+    } rows[] = {
+        {"fit24.tga", OFF, 0, 0, 0, ON},    // the file reader
+        {"t32.tga", OFF, 0, 0, -2, ON},     // the reader refuses the header
+        {"fit24.tga", OFF, -1, 0, -1, ON},  // the reader refuses without a selection
+        {"missing.tga", OFF, 0, 0, -1, OFF},
+        {"fit.tga", ON, 0, 0, 0, ON},       // the board
+        {"fit24.tga", ON, 0, 0, -1, OFF},   // the board's loader refuses it
+        {"big.tga", ON, 0, 'y', 0, ON},     // preview
+        {"big.tga", ON, 0, 'q', -3, OFF},
+    };
+    for (const Row& r : rows) {
+        Settings.card_enabled = r.card;
+        SelectedPicture = r.selected;
+        if (r.key) KbdPush(KeyWordForChar(static_cast<char>(r.key)));
+        int16_t reached_end = r.reached_end ? OFF : ON;  // the other answer, to see it set
+        EXPECT_EQ(OpenPicture(r.name, &reached_end), r.result) << r.name;
+        EXPECT_EQ(reached_end, r.reached_end) << r.name << " card " << r.card << " selected " << r.selected;
+        KbdFlush();
+    }
 }
 
 // Q to the oversize question: -3, and the picture open before is still the one answered.
