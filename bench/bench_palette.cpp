@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "control/program_state.h"
 #include "photo.h"
 #include "control/settings.h"
 #include "palette/palette_opt.h"
@@ -45,9 +46,8 @@ struct QuietStdout {
 // The photograph opened through the file reader, in mode 9 for 256 colours, 6 for 16.
 bool OpenSample(benchmark::State& state, int n) {
     static const std::string path = bench::WritePhoto(512, 512);
-    VideoInit();
-    InitSettings();
-    BuildSquareTable();
+    ResetProgramState();
+    PortLogEnable(false);  // as the program runs
     Settings.card_enabled = OFF;
     Settings.display_mode = static_cast<int16_t>(n == 16 ? 6 : 9);
     PictureInBoard = OFF;

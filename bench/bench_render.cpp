@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/program_state.h"
 #include "photo.h"
 #include "control/settings.h"
 #include "display/video_modes.h"
@@ -24,14 +25,8 @@ namespace {
 using bench::WritePhoto;
 
 void Prepare(int mode, bool optimise, const std::string& path) {
-    static bool started = false;
-    if (!started) {
-        VideoInit();
-        PortLogEnable(false);  // as the program runs
-        started = true;
-    }
-    InitSettings();
-    BuildSquareTable();
+    ResetProgramState();
+    PortLogEnable(false);  // as the program runs
     Settings.card_enabled = OFF;
     Settings.batch_run = ON;
     Settings.display_mode = static_cast<int16_t>(mode);
