@@ -76,7 +76,7 @@ int16_t RenderPicture() {
     std::memset(ColorCache, 0, sizeof ColorCache);  // bit 15 clear: no entry is valid
 
     int16_t result = 0;
-    if (IsDisplayMode(mode)) result = ModeRenderers[mode]();
+    if (IsDisplayMode(mode)) result = ModeRenderer(mode);
 
     if (IsVgaMode(mode) && Settings.color_option == VGA_SAVE_DAC) SavePaletteWithPrompt();
 

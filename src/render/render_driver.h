@@ -55,6 +55,8 @@ constexpr bool IsHerculesMode(int mode) { return IsAdapterMode(mode, Adapter::He
 constexpr bool IsVgaMode(int mode) { return IsAdapterMode(mode, Adapter::Vga) || IsSuperVgaMode(mode); }
 // The 256-colour modes 5, 7, 8 and 9.
 constexpr bool IsVga256Mode(int mode) { return IsDisplayMode(mode) && DisplayModes[mode].colors == 256; }
+// The 16-colour modes 2, 3, 4 and 6, whose colours the EGA shuffle moves.
+constexpr bool IsSixteenColourMode(int mode) { return IsDisplayMode(mode) && DisplayModes[mode].colors == 16; }
 // The CGA and Hercules pages (modes 0, 1, 10) are saved as a PIK of video memory.
 constexpr bool IsSavedFromVideoMemory(int mode) { return IsCgaMode(mode) || IsHerculesMode(mode); }
 
