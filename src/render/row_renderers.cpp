@@ -1,5 +1,7 @@
 // Row renderers per display mode. Frame units (sx, sy) walk FrameRect; MapToPicture turns
 // them into picture coordinates; cells go to the screen from its bottom row upwards.
+// Every mode runs the one set-up, the one frame-row loop and the one column walk below;
+// FRAME_LOOPS and ROW_CELLS hold, one row per mode, everything in which the modes differ.
 #include "render/row_renderers.h"
 
 #include <climits>
@@ -23,9 +25,161 @@ namespace {
 constexpr int CELL_ENTRIES = 8;
 
 bool LineArt() { return Settings.pattern == 1; }
+bool SkipFlag() { return PalLineSkip != 0; }
 
 // The period of dropped frame rows with the PAL skip flag.
 int SkipPeriod() { return Settings.pal ? 4 : 6; }
+
+// ---- The frame-row rules: pass counts the loop's passes from 0, sy is the frame row ----
+
+bool Never(int16_t) { return false; }
+bool NoDrop(int, int16_t) { return false; }
+int NoStepOver(int) { return 0; }
+
+// With the skip flag every P-th pass, the first included, drops its frame row.
+bool SkipFlagPass(int pass, int16_t) { return SkipFlag() && pass % SkipPeriod() == 0; }
+// 200 frame rows onto 175 cell rows: every 8th pass draws nothing (counted before the test).
+bool EighthPass(int pass, int16_t) { return (pass + 1) % 8 == 0; }
+// PAL's longer frame: every 11th frame row goes.
+bool PalEleventhRow(int, int16_t sy) { return Settings.pal != 0 && sy % 11 == 0; }
+// With the skip flag every P-th frame row goes.
+bool SkipFlagRow(int, int16_t sy) { return SkipFlag() && sy % SkipPeriod() == 0; }
+// Two periods of dropped frame rows; the passes 14, 70 and 175 are always kept.
+bool HerculesPeriods(int pass, int16_t) {
+    int p = 7, q = 7;
+    if (SkipFlag()) p = 4, q = 14;
+    else if (Settings.pal) p = 4, q = 6;
+    const bool kept = pass == 14 || pass == 70 || pass == 175;
+    return !kept && (pass % p == 0 || pass % q == 0);
+}
+
+// Frame rows stepped over after a drawn row, with the skip flag. Mode 4 counts its pass
+// before it draws (the 6th and 28th pass), mode 5 its drawn rows from 0.
+int Ega350StepOver(int pass) {
+    if (!SkipFlag()) return 0;
+    const int n = pass + 1;
+    return (n % SkipPeriod() == 0) + (n % 28 == 0);
+}
+int Vga320StepOver(int pass) {
+    if (!SkipFlag()) return 0;
+    return (pass % SkipPeriod() == 0) + (pass % 27 == 0);
+}
+
+// 200 frame rows onto 240 cell rows: every 5th is drawn twice (not with the skip flag).
+bool FifthTwice(int16_t sy) { return !SkipFlag() && sy % 5 == 0; }
+// 200 frame rows onto 300 cell rows: every 2nd twice (fewer with PAL's longer frame).
+bool SecondTwice(int16_t sy) {
+    const int d = Settings.pal ? 6 : SkipFlag() ? 4 : 2;
+    return sy % d == 0;
+}
+// 200 frame rows onto 240 cell rows: every 5th frame row's cells are written a second time
+// one cell row higher, without sampling them again.
+bool FifthDoubled(int16_t sy) { return sy % 5 == 0; }
+
+// ---- The mode set-up and frame-row loop per mode ----
+
+enum SetUpStep : uint8_t { END, FLUSH, VIDEO, PALETTE, CLEAR_PAGE };
+
+enum PaletteRule : uint8_t {
+    EGA_PALETTE,            // BuildEgaPalette, not optimised; an interruption ends the rendering
+    EGA_PALETTE_GOES_ON,    // the same, but an interruption does not stop the mode
+    EGA_PALETTE_DITHERED,   // optimised as the settings say, never for Line Art; an interruption ends it
+    VGA_PALETTE,            // by ColorOption for the mode's colours; an interruption ends it
+};
+
+struct FrameLoop {
+    SetUpStep set_up[4];       // in this order
+    PaletteRule palette;
+    int8_t start;              // first screen row: Screen.max_y - start
+    int8_t sy_step;            // frame rows per pass (a drop steps as far)
+    int8_t last;               // frame rows while sy <= FrameRect.bottom - last
+    int8_t rows;               // screen rows per call: the cell height
+    int8_t lowest;             // the loop ends at a screen row below it, tested at the loop's head ...
+    bool lowest_after_draw;    // ... or once that row is drawn, before the step (the row stays)
+    int8_t stop;               // the rendering ends when y + stop > ViewRect.bottom
+    bool drop_advances_errors; // a dropped frame row still advances the error rows
+    bool (*drop)(int pass, int16_t sy);
+    int (*step_over)(int pass);   // further frame rows passed after a drawn one
+    bool (*twice)(int16_t sy);    // the frame row is rendered again one cell row higher
+    bool (*doubled)(int16_t sy);  // its cells are written again one cell row higher
+};
+
+constexpr FrameLoop FRAME_LOOPS[DISPLAY_MODES] = {
+    // mode   set-up order                          palette               start sy last rows lowest after  stop drop adv. drop             step over       twice        doubled
+    /* 0  */ {{FLUSH, VIDEO, PALETTE},              EGA_PALETTE,          0,    1, 1,   1,   1,     false, 1,   true,     SkipFlagPass,    NoStepOver,     Never,       Never},
+    /* 1  */ {{VIDEO, FLUSH, PALETTE},              EGA_PALETTE_GOES_ON,  0,    1, 1,   1,   1,     false, 1,   true,     SkipFlagPass,    NoStepOver,     Never,       Never},
+    /* 2  */ {{FLUSH, PALETTE, VIDEO},              EGA_PALETTE,          1,    2, 2,   2,   0,     false, 2,   true,     SkipFlagPass,    NoStepOver,     Never,       Never},
+    /* 3  */ {{VIDEO, PALETTE},                     EGA_PALETTE,          0,    1, 1,   1,   1,     false, 1,   true,     SkipFlagPass,    NoStepOver,     Never,       Never},
+    /* 4  */ {{VIDEO, PALETTE},                     EGA_PALETTE_DITHERED, 0,    1, 1,   2,   1,     false, 1,   true,     EighthPass,      Ega350StepOver, Never,       Never},
+    /* 5  */ {{FLUSH, VIDEO, PALETTE, FLUSH},       VGA_PALETTE,          0,    1, 1,   1,   0,     false, 0,   false,    NoDrop,          Vga320StepOver, Never,       Never},
+    /* 6  */ {{VIDEO, PALETTE, FLUSH},              VGA_PALETTE,          1,    1, 0,   2,   1,     true,  0,   false,    PalEleventhRow,  NoStepOver,     Never,       FifthDoubled},
+    /* 7  */ {{VIDEO, PALETTE, FLUSH},              VGA_PALETTE,          1,    1, 1,   2,   0,     false, 0,   false,    SkipFlagRow,     NoStepOver,     Never,       Never},
+    /* 8  */ {{VIDEO, PALETTE, FLUSH},              VGA_PALETTE,          1,    1, 1,   2,   1,     false, 0,   false,    PalEleventhRow,  NoStepOver,     FifthTwice,  Never},
+    /* 9  */ {{VIDEO, PALETTE, FLUSH},              VGA_PALETTE,          1,    1, 1,   2,   0,     false, 0,   false,    NoDrop,          NoStepOver,     SecondTwice, Never},
+    /* 10 */ {{FLUSH, VIDEO, PALETTE, CLEAR_PAGE},  EGA_PALETTE_GOES_ON,  1,    1, 1,   2,   2,     true,  0,   true,     HerculesPeriods, NoStepOver,     Never,       Never},
+};
+
+// ---- The cells per mode ----
+
+enum DitheredCell : uint8_t {
+    CGA_THRESHOLDS,   // CgaCell of the halved sample
+    NEAREST_COLOURS,  // ReduceCell over the mode's colours
+    HERCULES_LEVELS,  // HercPatterns of the sample's brightness
+};
+
+enum LineArtCell : uint8_t {
+    CGA_HALVES,       // (r > 31 ? 2) | (g > 31 ? 1) | (b > 31 ? 1) in every entry
+    BRIGHT_LIT,       // 1 when r + g + b > 93 in every entry
+    EGA_HALVES,       // the three halves, and 8 for a bright sample, in every entry
+    FIRST_NEAREST,    // ReduceCell of `reduced` entries; its first in every entry
+};
+
+enum TailRule : uint8_t { FIRST_ENTRY, CGA_CYCLE, HERCULES_CYCLE };
+
+struct RowCells {
+    int8_t step;            // frame columns per cell
+    int8_t last;            // frame columns while sx <= FrameRect.right - last
+    int8_t stop;            // the row ends when x + stop > ViewRect.right
+    int8_t sample_kind;     // 1 the pixel, 2 the pixel and its right neighbour
+    int8_t period;          // the first cell type where (y + k, or k) mod period = 0 ...
+    bool with_y;            // ... y + k when set
+    int8_t first, other;    // cell types; a type's number is its count of entries
+    DitheredCell dithered;
+    LineArtCell line_art;
+    int8_t entries;         // Line Art entries written
+    int8_t reduced;         // Line Art entries reduced (FIRST_NEAREST)
+    int8_t drop_column;     // every drop_column-th cell is not written (0: none)
+    bool blend;             // a blended pixel after every 4th (InsertBlend)
+    TailRule tail;
+    int8_t tail_rows;       // screen rows the tail fills
+};
+
+constexpr RowCells ROW_CELLS[DISPLAY_MODES] = {
+    // mode   step last stop kind period with y first other dithered         line art       entries reduced drop blend  tail            tail rows
+    /* 0  */ {2,   1,   2,   2,   2,     true,  2,    3,    CGA_THRESHOLDS,  CGA_HALVES,    3,      0,      0,   false, CGA_CYCLE,      1},
+    /* 1  */ {1,   1,   0,   1,   2,     true,  3,    2,    CGA_THRESHOLDS,  BRIGHT_LIT,    3,      0,      0,   false, CGA_CYCLE,      1},
+    /* 2  */ {2,   1,   0,   2,   2,     true,  6,    4,    NEAREST_COLOURS, EGA_HALVES,    6,      0,      0,   false, FIRST_ENTRY,    1},
+    /* 3  */ {1,   1,   0,   1,   2,     true,  2,    3,    NEAREST_COLOURS, EGA_HALVES,    6,      0,      0,   false, FIRST_ENTRY,    1},
+    /* 4  */ {1,   1,   0,   1,   2,     true,  6,    4,    NEAREST_COLOURS, EGA_HALVES,    6,      0,      0,   false, FIRST_ENTRY,    2},
+    /* 5  */ {1,   0,   0,   1,   1,     false, 1,    1,    NEAREST_COLOURS, FIRST_NEAREST, 1,      1,      0,   true,  FIRST_ENTRY,    1},
+    /* 6  */ {1,   1,   0,   2,   2,     false, 6,    4,    NEAREST_COLOURS, FIRST_NEAREST, 6,      6,      0,   false, FIRST_ENTRY,    2},
+    /* 7  */ {1,   1,   0,   1,   4,     false, 8,    4,    NEAREST_COLOURS, FIRST_NEAREST, 8,      1,      0,   false, FIRST_ENTRY,    2},
+    /* 8  */ {1,   1,   0,   1,   4,     false, 8,    4,    NEAREST_COLOURS, FIRST_NEAREST, 8,      1,      0,   false, FIRST_ENTRY,    2},
+    /* 9  */ {1,   1,   0,   1,   2,     false, 8,    4,    NEAREST_COLOURS, FIRST_NEAREST, 8,      1,      0,   false, FIRST_ENTRY,    2},
+    /* 10 */ {1,   1,   0,   1,   1,     false, 6,    6,    HERCULES_LEVELS, BRIGHT_LIT,    6,      0,      16,  false, HERCULES_CYCLE, 2},
+};
+
+// The tail's entries of the last cell buffer, column by column in a cycle, for the top row
+// and for the rows below it.
+struct TailPattern {
+    int8_t cycle;
+    uint8_t entry[2][3];
+};
+constexpr TailPattern TAILS[] = {
+    {1, {{0}, {0}}},              // FIRST_ENTRY
+    {3, {{0, 1, 2}, {0, 1, 2}}},  // CGA_CYCLE: the period code read on past the cell; the CGA cells have 3
+    {3, {{4, 0, 2}, {1, 5, 3}}},  // HERCULES_CYCLE
+};
 
 // The rest of the row is filled only when the whole frame is shown at full size.
 bool TailWanted() {
@@ -33,42 +187,94 @@ bool TailWanted() {
            Settings.view_size != 2;
 }
 
-// One tail column on `lines` screen rows from `top`, one pixel each, then the next column.
-void TailColumn(int16_t top, int lines, const uint8_t* entry) {
-    for (int l = 0; l < lines; ++l) {
-        int16_t x = RenderCursor.x;
-        WriteCell(&x, static_cast<int16_t>(top + l), entry, 1);
+// The tail up to Screen.max_x on `lines` screen rows from `top`, one pixel each, column by
+// column.
+void FillTail(TailRule rule, int16_t top, int lines, const uint8_t* cell) {
+    const TailPattern& t = TAILS[rule];
+    for (int i = 0; RenderCursor.x <= Screen.max_x; i = (i + 1) % t.cycle) {
+        for (int l = 0; l < lines; ++l) {
+            int16_t x = RenderCursor.x;
+            WriteCell(&x, static_cast<int16_t>(top + l), &cell[t.entry[l == 0 ? 0 : 1][i]], 1);
+        }
+        ++RenderCursor.x;
     }
-    ++RenderCursor.x;
-}
-
-void FillTail(int16_t top, int lines, const uint8_t* entry) {
-    while (RenderCursor.x <= Screen.max_x) TailColumn(top, lines, entry);
-}
-
-// The 16-colour Line Art cell: the three halves, and 8 for a bright sample.
-uint8_t EgaLineArt(uint8_t r, uint8_t g, uint8_t b) {
-    return static_cast<uint8_t>((r > 31 ? 4 : 0) | (g > 31 ? 2 : 0) | (b > 31 ? 1 : 0) |
-                                (r + g + b > 93 ? 8 : 0));
 }
 
 void Fill(uint8_t* cell, int n, uint8_t v) {
     for (int i = 0; i < n; ++i) cell[i] = v;
 }
 
-bool Even(int v) { return (v & 1) == 0; }
+// The samples of one picture row; the last one is kept, since neighbouring frame columns
+// (and mode 5's blend) often fall on the same picture column.
+struct RowSampler {
+    int kind;
+    int16_t y;
+    int x = INT_MIN;  // none yet
+    uint8_t r = 0, g = 0, b = 0;
+    void At(int16_t at, uint8_t* sr, uint8_t* sg, uint8_t* sb) {
+        if (at != x) {
+            SamplePixels(kind, &r, &g, &b, at, y);
+            x = at;
+        }
+        *sr = r, *sg = g, *sb = b;
+    }
+};
+
+void BuildCell(const RowCells& c, int colours, uint8_t r, uint8_t g, uint8_t b, uint8_t* cell,
+               int type, int16_t x, int step) {
+    if (LineArt()) {
+        switch (c.line_art) {
+            case CGA_HALVES:
+                Fill(cell, c.entries, static_cast<uint8_t>((r > 31 ? 2 : 0) | (g > 31 ? 1 : 0) | (b > 31 ? 1 : 0)));
+                break;
+            case BRIGHT_LIT: Fill(cell, c.entries, r + g + b > 93 ? 1 : 0); break;
+            case EGA_HALVES:
+                Fill(cell, c.entries, static_cast<uint8_t>((r > 31 ? 4 : 0) | (g > 31 ? 2 : 0) |
+                                                           (b > 31 ? 1 : 0) | (r + g + b > 93 ? 8 : 0)));
+                break;
+            case FIRST_NEAREST:
+                ReduceCell(r, g, b, cell, c.reduced, x, step, colours);
+                Fill(cell + 1, c.entries - 1, cell[0]);
+                break;
+        }
+        return;
+    }
+    switch (c.dithered) {
+        case CGA_THRESHOLDS: CgaCell(type, r / 2, g / 2, b / 2, cell); break;
+        case NEAREST_COLOURS: ReduceCell(r, g, b, cell, type, x, step, colours); break;
+        case HERCULES_LEVELS: {
+            const int sum = r + g + b;
+            const int level = sum > 160 ? 6 : sum > 130 ? 5 : sum > 104 ? 4 : sum > 78 ? 3
+                            : sum > 52 ? 2 : sum > 28 ? 1 : 0;
+            for (int i = 0; i < 6; ++i) cell[i] = HercPatterns[level][i];
+            break;
+        }
+    }
+}
+
+// Mode 5's 256 frame columns onto 320 pixels: after every 4th pixel one more, the column
+// blended with its right neighbour.
+void InsertBlend(RowSampler& sample, int16_t x, uint8_t r1, uint8_t g1, uint8_t b1, uint8_t* cell,
+                 int16_t row, int colours) {
+    const int16_t x2 = static_cast<int16_t>(x + 1);
+    uint8_t r2, g2, b2;
+    sample.At(x2, &r2, &g2, &b2);
+    ReduceCell(static_cast<uint8_t>((r1 + r2) / 2), static_cast<uint8_t>((g1 + g2) / 2),
+               static_cast<uint8_t>((b1 + b2) / 2), cell, 1, x2, 1, colours);
+    WriteCell(&RenderCursor.x, row, cell, 1);
+}
 
 // Palette of the CGA, EGA and Hercules modes; -1 when the user interrupted it.
 int16_t EgaPalette() { return BuildEgaPalette() == -1 ? -1 : 0; }
 
-// Palette of the VGA modes: optimised, or from the colour option's source.
+// Palette of the VGA modes for their colours: optimised, or from the colour option's source.
 int16_t VgaPalette(int n) {
     if (Settings.optimize_palette) {
         if (OptimizePalette(n) == -1) return -1;
         return 0;
     }
     switch (Settings.color_option) {
-        case VGA_64_GRAYS: SetGrayPalette(Settings.display_mode == 6 ? 16 : 64); break;
+        case VGA_64_GRAYS: SetGrayPalette(n == 16 ? 16 : 64); break;
         case VGA_16_GRAYS: SetGrayPalette(16); break;
         case VGA_LOAD_DAC: LoadSavedPalette(); break;
         default: SetDefaultPalette(); break;
@@ -77,88 +283,22 @@ int16_t VgaPalette(int n) {
     return 0;
 }
 
-// The frame-row loop of modes 0, 1 and 3: one screen row per frame row; with the skip flag
-// every P-th pass, the first included, drops its frame row.
-int16_t SingleRowLoop(int16_t (*row_renderer)(int16_t, int, int16_t), int step) {
-    const int period = SkipPeriod();
-    ResetErrorRows();
-    int16_t sy = FrameRect.top;
-    int n = 0;
-    RenderCursor.row = Screen.max_y;
-    while (sy < FrameRect.bottom && RenderCursor.row <= Screen.max_y && RenderCursor.row > 0) {
-        AdvanceErrorRows();
-        bool skip = PalLineSkip && n % period == 0;
-        ++n;
-        if (skip) {
-            ++sy;
-            continue;
-        }
-        int16_t y = MapToPicture(0, sy);
-        if (y + 1 > ViewRect.bottom) return 0;
-        int16_t result = row_renderer(y, step, RenderCursor.row);
-        if (result) return result;
-        --RenderCursor.row;
-        ++sy;
+// The palette step of the set-up; false when the rendering ends there.
+bool PreparePalette(int mode) {
+    switch (FRAME_LOOPS[mode].palette) {
+        case EGA_PALETTE:
+            Settings.optimize_palette = OFF;
+            return EgaPalette() != -1;
+        case EGA_PALETTE_GOES_ON:
+            Settings.optimize_palette = OFF;
+            EgaPalette();
+            return true;
+        case EGA_PALETTE_DITHERED:
+            if (LineArt()) Settings.optimize_palette = OFF;
+            return EgaPalette() != -1;
+        case VGA_PALETTE: return VgaPalette(DisplayModes[mode].colors) != -1;
     }
-    return 0;
-}
-
-// The super-VGA cell of modes 7, 8 and 9: `big` chooses the 8-entry 4 x 2 cell over the
-// 4-entry 2 x 2 one.
-void SvgaCell(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, bool big, int16_t x) {
-    if (LineArt()) {
-        ReduceCell(r, g, b, cell, 1, x, 1, 256);
-        Fill(cell + 1, CELL_ENTRIES - 1, cell[0]);
-    } else {
-        ReduceCell(r, g, b, cell, big ? 8 : 4, x, 1, 256);
-    }
-}
-
-// Row renderer of modes 7, 8 and 9; `every` is how often in k the big cell comes.
-int16_t SvgaRow(int16_t y, int step, int16_t row, int every) {
-    uint8_t cell[CELL_ENTRIES] = {};
-    RenderCursor.x = 0;
-    int k = 0;
-    for (int16_t sx = FrameRect.left; sx < FrameRect.right; sx = static_cast<int16_t>(sx + step), ++k) {
-        int16_t x = MapToPicture(1, sx);
-        if (x > ViewRect.right) break;
-        uint8_t r, g, b;
-        SamplePixels(1, &r, &g, &b, x, y);
-        bool big = k % every == 0;
-        SvgaCell(r, g, b, cell, big, x);
-        WriteCell(&RenderCursor.x, row, cell, big ? 8 : 4);
-    }
-    if (TailWanted()) FillTail(row, 2, cell);
-    return PollInterrupt();
-}
-
-// Frame-row loop of modes 8 and 9: a frame row may be drawn twice, the second time one cell
-// row higher with the same error rows and no new row test.
-int16_t RepeatLoop(int16_t (*row_renderer)(int16_t, int16_t, int, int16_t), bool row_zero_ok,
-                   bool (*skip)(int16_t), bool (*twice)(int16_t)) {
-    ResetErrorRows();
-    int16_t sy = FrameRect.top;
-    RenderCursor.row = static_cast<int16_t>(Screen.max_y - 1);
-    while (sy < FrameRect.bottom && RenderCursor.row <= Screen.max_y &&
-           (row_zero_ok ? RenderCursor.row >= 0 : RenderCursor.row > 0)) {
-        if (skip(sy)) {
-            ++sy;
-            continue;
-        }
-        AdvanceErrorRows();
-        int16_t y = MapToPicture(0, sy);
-        if (y > ViewRect.bottom) return 0;
-        int16_t result = row_renderer(y, sy, 1, RenderCursor.row);
-        if (result) return result;
-        RenderCursor.row = static_cast<int16_t>(RenderCursor.row - 2);
-        if (twice(sy)) {
-            result = row_renderer(y, sy, 1, RenderCursor.row);
-            if (result) return result;
-            RenderCursor.row = static_cast<int16_t>(RenderCursor.row - 2);
-        }
-        ++sy;
-    }
-    return 0;
+    return true;
 }
 
 }  // namespace
@@ -170,449 +310,73 @@ void SetRenderVideo() {
     RenderCursor.x = 0;
 }
 
-// ---- Mode 0: CGA 320 x 200, 4 colours ----
-
-int16_t RowRenderer0(int16_t y, int step, int16_t row) {
+int16_t RowRenderer(int mode, int16_t y, int16_t sy, int step, int16_t row) {
+    const RowCells& c = ROW_CELLS[mode];
+    const int colours = DisplayModes[mode].colors;
+    const int16_t rows = FRAME_LOOPS[mode].rows;
+    const bool doubled = FRAME_LOOPS[mode].doubled(sy);
     uint8_t cell[CELL_ENTRIES] = {};
+    RowSampler sample{c.sample_kind, y};
     RenderCursor.x = 0;
     int k = 0;
-    for (int16_t sx = FrameRect.left; sx < FrameRect.right; sx = static_cast<int16_t>(sx + step), ++k) {
-        int16_t x = MapToPicture(1, sx);
-        if (x + step > ViewRect.right) break;
-        uint8_t r, g, b;
-        SamplePixels(2, &r, &g, &b, x, y);
-        bool even = Even(y + k);
-        if (LineArt())
-            Fill(cell, 3, static_cast<uint8_t>((r > 31 ? 2 : 0) | (g > 31 ? 1 : 0) | (b > 31 ? 1 : 0)));
-        else
-            CgaCell(even ? 2 : 3, r / 2, g / 2, b / 2, cell);
-        WriteCell(&RenderCursor.x, row, cell, even ? 2 : 3);
-    }
-    // Entries 0, 1, 2 in turn (the period code read on past the cell; the CGA cells have 3).
-    if (TailWanted())
-        for (int i = 0; RenderCursor.x <= Screen.max_x; ++i) TailColumn(row, 1, &cell[i % 3]);
-    return PollInterrupt();
-}
-
-int16_t ModeRenderer0() {
-    FlushKeys();
-    SetRenderVideo();
-    Settings.optimize_palette = OFF;
-    if (EgaPalette() == -1) return -1;
-    return SingleRowLoop(RowRenderer0, 2);
-}
-
-// ---- Mode 1: CGA 640 x 200, 2 colours ----
-
-int16_t RowRenderer1(int16_t y, int step, int16_t row) {
-    uint8_t cell[CELL_ENTRIES] = {};
-    RenderCursor.x = 0;
-    int k = 0;
-    for (int16_t sx = FrameRect.left; sx < FrameRect.right; sx = static_cast<int16_t>(sx + step), ++k) {
-        int16_t x = MapToPicture(1, sx);
-        if (x > ViewRect.right) break;
-        uint8_t r, g, b;
-        SamplePixels(1, &r, &g, &b, x, y);
-        bool even = Even(y + k);
-        if (LineArt())
-            Fill(cell, 3, r + g + b > 93 ? 1 : 0);
-        else
-            CgaCell(even ? 3 : 2, r / 2, g / 2, b / 2, cell);
-        WriteCell(&RenderCursor.x, row, cell, even ? 3 : 2);
-    }
-    if (TailWanted())
-        for (int i = 0; RenderCursor.x <= Screen.max_x; ++i) TailColumn(row, 1, &cell[i % 3]);
-    return PollInterrupt();
-}
-
-int16_t ModeRenderer1() {
-    SetRenderVideo();
-    FlushKeys();
-    Settings.optimize_palette = OFF;
-    EgaPalette();  // an interruption here does not stop this mode
-    return SingleRowLoop(RowRenderer1, 1);
-}
-
-// ---- Mode 2: EGA 320 x 200, 16 colours ----
-
-int16_t RowRenderer2(int16_t y, int step, int16_t row) {
-    uint8_t cell[CELL_ENTRIES] = {};
-    RenderCursor.x = 0;
-    int k = 0;
-    for (int16_t sx = FrameRect.left; sx < FrameRect.right; sx = static_cast<int16_t>(sx + step), ++k) {
-        int16_t x = MapToPicture(1, sx);
-        if (x > ViewRect.right) break;
-        uint8_t r, g, b;
-        SamplePixels(2, &r, &g, &b, x, y);
-        bool even = Even(y + k);
-        if (LineArt())
-            Fill(cell, 6, EgaLineArt(r, g, b));
-        else
-            ReduceCell(r, g, b, cell, even ? 6 : 4, x, step, 16);
-        WriteCell(&RenderCursor.x, row, cell, even ? 6 : 4);
-    }
-    if (TailWanted()) FillTail(row, 1, cell);
-    return PollInterrupt();
-}
-
-int16_t ModeRenderer2() {
-    FlushKeys();
-    Settings.optimize_palette = OFF;
-    if (EgaPalette() == -1) return -1;
-    SetRenderVideo();
-    const int period = SkipPeriod();
-    ResetErrorRows();
-    int16_t sy = FrameRect.top;
-    int n = 0;
-    RenderCursor.row = static_cast<int16_t>(Screen.max_y - 1);
-    while (sy <= FrameRect.bottom - 2 && RenderCursor.row <= Screen.max_y && RenderCursor.row >= 0) {
-        AdvanceErrorRows();
-        bool skip = PalLineSkip && n % period == 0;  // n counts pairs
-        ++n;
-        if (skip) {
-            sy = static_cast<int16_t>(sy + 2);
-            continue;
-        }
-        int16_t y = MapToPicture(0, sy);
-        if (y + 2 > ViewRect.bottom) return 0;
-        int16_t result = RowRenderer2(y, 2, RenderCursor.row);
-        if (result) return result;
-        RenderCursor.row = static_cast<int16_t>(RenderCursor.row - 2);
-        sy = static_cast<int16_t>(sy + 2);
-    }
-    return 0;
-}
-
-// ---- Mode 3: EGA 640 x 200, 16 colours ----
-
-int16_t RowRenderer3(int16_t y, int step, int16_t row) {
-    uint8_t cell[CELL_ENTRIES] = {};
-    RenderCursor.x = 0;
-    int k = 0;
-    for (int16_t sx = FrameRect.left; sx < FrameRect.right; sx = static_cast<int16_t>(sx + step), ++k) {
-        int16_t x = MapToPicture(1, sx);
-        if (x > ViewRect.right) break;
-        uint8_t r, g, b;
-        SamplePixels(1, &r, &g, &b, x, y);
-        bool even = Even(y + k);
-        if (LineArt())
-            Fill(cell, 6, EgaLineArt(r, g, b));
-        else
-            ReduceCell(r, g, b, cell, even ? 2 : 3, x, step, 16);
-        WriteCell(&RenderCursor.x, row, cell, even ? 2 : 3);
-    }
-    if (TailWanted()) FillTail(row, 1, cell);
-    return PollInterrupt();
-}
-
-int16_t ModeRenderer3() {
-    SetRenderVideo();
-    Settings.optimize_palette = OFF;
-    if (EgaPalette() == -1) return -1;
-    return SingleRowLoop(RowRenderer3, 1);
-}
-
-// ---- Mode 4: EGA 640 x 350, 16 colours ----
-
-int16_t RowRenderer4(int16_t y, int step, int16_t row) {
-    uint8_t cell[CELL_ENTRIES] = {};
-    RenderCursor.x = 0;
-    int k = 0;
-    for (int16_t sx = FrameRect.left; sx < FrameRect.right; sx = static_cast<int16_t>(sx + step), ++k) {
-        int16_t x = MapToPicture(1, sx);
-        if (x > ViewRect.right) break;
-        uint8_t r, g, b;
-        SamplePixels(1, &r, &g, &b, x, y);
-        bool even = Even(y + k);
-        if (LineArt())
-            Fill(cell, 6, EgaLineArt(r, g, b));
-        else
-            ReduceCell(r, g, b, cell, even ? 6 : 4, x, step, 16);
-        WriteCell(&RenderCursor.x, row, cell, even ? 6 : 4);
-    }
-    if (TailWanted()) FillTail(row, 2, cell);
-    return PollInterrupt();
-}
-
-int16_t ModeRenderer4() {
-    SetRenderVideo();
-    if (LineArt()) Settings.optimize_palette = OFF;
-    if (EgaPalette() == -1) return -1;
-    const int period = SkipPeriod();
-    ResetErrorRows();
-    int16_t sy = FrameRect.top;
-    int n = 0;
-    RenderCursor.row = 349;
-    while (sy < FrameRect.bottom && RenderCursor.row <= Screen.max_y && RenderCursor.row > 0) {
-        AdvanceErrorRows();
-        ++n;
-        if (n % 8 == 0) {  // 200 frame rows onto 175 cell rows: every 8th draws nothing
-            ++sy;
-            continue;
-        }
-        int16_t y = MapToPicture(0, sy);
-        if (y + 1 > ViewRect.bottom) return 0;
-        int16_t result = RowRenderer4(y, 1, RenderCursor.row);
-        if (result) return result;
-        RenderCursor.row = static_cast<int16_t>(RenderCursor.row - 2);
-        if (RenderCursor.row < 0) return 0;
-        ++sy;
-        if (PalLineSkip) {
-            if (n % period == 0) ++sy;
-            if (n % 28 == 0) ++sy;
-        }
-    }
-    return 0;
-}
-
-// ---- Mode 5: VGA 320 x 200, 256 colours ----
-
-int16_t RowRenderer5(int16_t y, int step, int16_t row) {
-    uint8_t cell[CELL_ENTRIES] = {};
-    // The cursor lives here for the row; nothing the row calls looks at RenderCursor.
-    int16_t cursor = 0;
-    const int16_t last = ViewRect.right;
-    // The last column sampled: with the row fixed a second fetch gives the same, so the blend's
-    // right neighbour serves as the next column's sample when that is the same column.
-    int sampled = INT_MIN;  // none yet
-    uint8_t r = 0, g = 0, b = 0;
-    auto sample = [&](int16_t x, uint8_t* sr, uint8_t* sg, uint8_t* sb) {
-        if (x != sampled) {
-            SamplePixels(1, &r, &g, &b, x, y);
-            sampled = x;
-        }
-        *sr = r, *sg = g, *sb = b;
-    };
-    auto put = [&](int16_t x, uint8_t pr, uint8_t pg, uint8_t pb, int spread) {
-        ReduceCell(pr, pg, pb, cell, 1, x, spread, 256);
-        WritePixel(cursor, row, PixelValueMap[cell[0]]);
-        cursor = static_cast<int16_t>(cursor + 1);
-    };
-    for (int16_t sx = FrameRect.left; sx <= FrameRect.right; sx = static_cast<int16_t>(sx + step)) {
+    for (int16_t sx = FrameRect.left; sx <= FrameRect.right - c.last; sx = static_cast<int16_t>(sx + step), ++k) {
         const int16_t x = MapToPicture(1, sx);
-        if (x > last) break;
-        uint8_t r1, g1, b1;
-        sample(x, &r1, &g1, &b1);
-        put(x, r1, g1, b1, step);
-        // 256 columns onto 320 pixels: a blend with the right neighbour after every 4th.
-        if (cursor % 5 == 0) {
-            const int16_t x2 = static_cast<int16_t>(x + 1);
-            uint8_t r2, g2, b2;
-            sample(x2, &r2, &g2, &b2);
-            put(x2, static_cast<uint8_t>((r1 + r2) / 2), static_cast<uint8_t>((g1 + g2) / 2),
-                static_cast<uint8_t>((b1 + b2) / 2), 1);
-        }
-    }
-    RenderCursor.x = cursor;
-    if (TailWanted()) FillTail(row, 1, cell);
-    return PollInterrupt();
-}
-
-int16_t ModeRenderer5() {
-    FlushKeys();
-    SetRenderVideo();
-    if (VgaPalette(256) == -1) return -1;
-    FlushKeys();
-    const int period = SkipPeriod();
-    ResetErrorRows();
-    int16_t sy = FrameRect.top;
-    int n = 0;  // drawn rows
-    RenderCursor.row = Screen.max_y;
-    while (sy < FrameRect.bottom && RenderCursor.row <= Screen.max_y && RenderCursor.row >= 0) {
-        AdvanceErrorRows();
-        int16_t y = MapToPicture(0, sy);
-        if (y > ViewRect.bottom) return 0;
-        int16_t result = RowRenderer5(y, 1, RenderCursor.row);
-        if (result) return result;
-        --RenderCursor.row;
-        ++sy;
-        if (PalLineSkip) {
-            if (n % period == 0) ++sy;
-            if (n % 27 == 0) ++sy;
-        }
-        ++n;
-    }
-    return 0;
-}
-
-// ---- Mode 6: VGA 640 x 480, 16 colours ----
-
-int16_t RowRenderer6(int16_t y, int16_t sy, int step, int16_t row) {
-    uint8_t cell[CELL_ENTRIES] = {};
-    const bool doubled = sy % 5 == 0;  // 200 frame rows onto 240 cell rows
-    RenderCursor.x = 0;
-    int k = 0;
-    for (int16_t sx = FrameRect.left; sx < FrameRect.right; sx = static_cast<int16_t>(sx + step), ++k) {
-        int16_t x = MapToPicture(1, sx);
-        if (x > ViewRect.right) break;
+        if (x + c.stop > ViewRect.right) break;
         uint8_t r, g, b;
-        SamplePixels(2, &r, &g, &b, x, y);
-        bool even = Even(k);
-        if (LineArt()) {
-            ReduceCell(r, g, b, cell, 6, x, step, 16);
-            Fill(cell + 1, 5, cell[0]);
-        } else {
-            ReduceCell(r, g, b, cell, even ? 6 : 4, x, step, 16);
-        }
+        sample.At(x, &r, &g, &b);
+        const int type = (c.with_y ? y + k : k) % c.period == 0 ? c.first : c.other;
+        BuildCell(c, colours, r, g, b, cell, type, x, step);
+        if (c.drop_column && k % c.drop_column == 0) continue;
         int16_t start = RenderCursor.x;
-        WriteCell(&RenderCursor.x, row, cell, even ? 6 : 4);
-        if (doubled) WriteCell(&start, static_cast<int16_t>(row - 2), cell, even ? 6 : 4);
+        WriteCell(&RenderCursor.x, row, cell, type);
+        if (doubled) WriteCell(&start, static_cast<int16_t>(row - rows), cell, type);
+        if (c.blend && RenderCursor.x % 5 == 0) InsertBlend(sample, x, r, g, b, cell, row, colours);
     }
     if (TailWanted()) {
-        if (doubled)
-            FillTail(static_cast<int16_t>(row - 2), 4, cell);
-        else
-            FillTail(row, 2, cell);
+        const int lines = doubled ? 2 * c.tail_rows : c.tail_rows;
+        FillTail(c.tail, static_cast<int16_t>(doubled ? row - rows : row), lines, cell);
     }
     return PollInterrupt();
 }
 
-int16_t ModeRenderer6() {
-    SetRenderVideo();
-    if (VgaPalette(16) == -1) return -1;
-    FlushKeys();
+int16_t ModeRenderer(int mode) {
+    const FrameLoop& f = FRAME_LOOPS[mode];
+    for (SetUpStep s : f.set_up) {
+        switch (s) {
+            case END: break;
+            case FLUSH: FlushKeys(); break;
+            case VIDEO: SetRenderVideo(); break;
+            case PALETTE:
+                if (!PreparePalette(mode)) return -1;
+                break;
+            case CLEAR_PAGE: VideoClearRaster(0); break;  // the Hercules page
+        }
+    }
+    const int step = ROW_CELLS[mode].step;
     ResetErrorRows();
     int16_t sy = FrameRect.top;
-    RenderCursor.row = 478;
-    while (sy <= FrameRect.bottom && RenderCursor.row <= Screen.max_y) {
-        if (Settings.pal && sy % 11 == 0) {
-            ++sy;
+    RenderCursor.row = static_cast<int16_t>(Screen.max_y - f.start);
+    for (int pass = 0; sy <= FrameRect.bottom - f.last && RenderCursor.row <= Screen.max_y &&
+                       (f.lowest_after_draw || RenderCursor.row >= f.lowest);
+         ++pass) {
+        if (f.drop_advances_errors) AdvanceErrorRows();
+        if (f.drop(pass, sy)) {
+            sy = static_cast<int16_t>(sy + f.sy_step);
             continue;
         }
-        AdvanceErrorRows();
-        int16_t y = MapToPicture(0, sy);
-        if (y > ViewRect.bottom) return 0;
-        int16_t result = RowRenderer6(y, sy, 1, RenderCursor.row);
+        if (!f.drop_advances_errors) AdvanceErrorRows();
+        const int16_t y = MapToPicture(0, sy);
+        if (y + f.stop > ViewRect.bottom) return 0;
+        int16_t result = RowRenderer(mode, y, sy, step, RenderCursor.row);
         if (result) return result;
-        if (RenderCursor.row <= 0) return 0;
-        RenderCursor.row = static_cast<int16_t>(RenderCursor.row - (sy % 5 == 0 ? 4 : 2));
-        ++sy;
+        if (f.lowest_after_draw && RenderCursor.row < f.lowest) return 0;
+        RenderCursor.row = static_cast<int16_t>(RenderCursor.row - (f.doubled(sy) ? 2 * f.rows : f.rows));
+        if (f.twice(sy)) {
+            result = RowRenderer(mode, y, sy, step, RenderCursor.row);
+            if (result) return result;
+            RenderCursor.row = static_cast<int16_t>(RenderCursor.row - f.rows);
+        }
+        sy = static_cast<int16_t>(sy + f.sy_step + f.step_over(pass));
     }
     return 0;
 }
-
-// ---- Modes 7, 8, 9: super-VGA 640 x 400, 640 x 480, 800 x 600, 256 colours ----
-
-int16_t RowRenderer7(int16_t y, int16_t, int step, int16_t row) { return SvgaRow(y, step, row, 4); }
-int16_t RowRenderer8(int16_t y, int16_t, int step, int16_t row) { return SvgaRow(y, step, row, 4); }
-int16_t RowRenderer9(int16_t y, int16_t, int step, int16_t row) { return SvgaRow(y, step, row, 2); }
-
-int16_t ModeRenderer7() {
-    SetRenderVideo();
-    if (VgaPalette(256) == -1) return -1;
-    FlushKeys();
-    const int period = SkipPeriod();
-    ResetErrorRows();
-    int16_t sy = FrameRect.top;
-    RenderCursor.row = static_cast<int16_t>(Screen.max_y - 1);
-    while (sy < FrameRect.bottom && RenderCursor.row <= Screen.max_y && RenderCursor.row >= 0) {
-        if (PalLineSkip && sy % period == 0) {
-            ++sy;
-            continue;
-        }
-        AdvanceErrorRows();
-        int16_t y = MapToPicture(0, sy);
-        if (y > ViewRect.bottom) return 0;
-        int16_t result = RowRenderer7(y, sy, 1, RenderCursor.row);
-        if (result) return result;
-        RenderCursor.row = static_cast<int16_t>(RenderCursor.row - 2);
-        ++sy;
-    }
-    return 0;
-}
-
-int16_t ModeRenderer8() {
-    SetRenderVideo();
-    if (VgaPalette(256) == -1) return -1;
-    FlushKeys();
-    // 200 frame rows onto 240 cell rows: every 5th twice.
-    return RepeatLoop(RowRenderer8, false,
-                      [](int16_t sy) { return Settings.pal != 0 && sy % 11 == 0; },
-                      [](int16_t sy) { return !PalLineSkip && sy % 5 == 0; });
-}
-
-int16_t ModeRenderer9() {
-    SetRenderVideo();
-    if (VgaPalette(256) == -1) return -1;
-    FlushKeys();
-    // 200 frame rows onto 300 cell rows: every 2nd twice (fewer with PAL's longer frame).
-    return RepeatLoop(RowRenderer9, true, [](int16_t) { return false; },
-                      [](int16_t sy) {
-                          int d = Settings.pal ? 6 : PalLineSkip ? 4 : 2;
-                          return sy % d == 0;
-                      });
-}
-
-// ---- Mode 10: Hercules 720 x 348, 2 colours ----
-
-int16_t RowRenderer10(int16_t y, int step, int16_t row) {
-    uint8_t cell[CELL_ENTRIES] = {};
-    RenderCursor.x = 0;
-    int k = 0;
-    for (int16_t sx = FrameRect.left; sx < FrameRect.right; sx = static_cast<int16_t>(sx + step), ++k) {
-        int16_t x = MapToPicture(1, sx);
-        if (x > ViewRect.right) break;
-        uint8_t r, g, b;
-        SamplePixels(1, &r, &g, &b, x, y);
-        int sum = r + g + b;
-        if (LineArt()) {
-            Fill(cell, 6, sum > 93 ? 1 : 0);
-        } else {
-            int level = sum > 160 ? 6 : sum > 130 ? 5 : sum > 104 ? 4 : sum > 78 ? 3
-                      : sum > 52 ? 2 : sum > 28 ? 1 : 0;
-            for (int i = 0; i < 6; ++i) cell[i] = HercPatterns[level][i];
-        }
-        if (k % 16 != 0) WriteCell(&RenderCursor.x, row, cell, 6);  // 255 columns onto 720 pixels
-    }
-    if (TailWanted()) {
-        static constexpr uint8_t TAIL_TOP[3] = {4, 0, 2};
-        static constexpr uint8_t TAIL_BOTTOM[3] = {1, 5, 3};
-        for (int i = 0; RenderCursor.x <= Screen.max_x; i = (i + 1) % 3) {
-            int16_t x = RenderCursor.x;
-            WriteCell(&x, row, &cell[TAIL_TOP[i]], 1);
-            x = RenderCursor.x;
-            WriteCell(&x, static_cast<int16_t>(row + 1), &cell[TAIL_BOTTOM[i]], 1);
-            ++RenderCursor.x;
-        }
-    }
-    return PollInterrupt();
-}
-
-int16_t ModeRenderer10() {
-    FlushKeys();
-    SetRenderVideo();
-    Settings.optimize_palette = OFF;
-    EgaPalette();  // an interruption here does not stop this mode
-    VideoClearRaster(0);  // the Hercules page
-    // Periods of dropped frame rows; the rows 14, 70 and 175 are always kept.
-    int p = 7, q = 7;
-    if (PalLineSkip) p = 4, q = 14;
-    else if (Settings.pal) p = 4, q = 6;
-    ResetErrorRows();
-    int16_t sy = FrameRect.top;
-    int n = 0;
-    RenderCursor.row = static_cast<int16_t>(Screen.max_y - 1);
-    while (sy < FrameRect.bottom && RenderCursor.row <= Screen.max_y) {
-        AdvanceErrorRows();
-        bool kept = n == 14 || n == 70 || n == 175;
-        bool drop = !kept && (n % p == 0 || n % q == 0);
-        ++n;
-        if (drop) {
-            ++sy;
-            continue;
-        }
-        int16_t y = MapToPicture(0, sy);
-        if (y > ViewRect.bottom) return 0;
-        int16_t result = RowRenderer10(y, 1, RenderCursor.row);
-        if (result) return result;
-        if (RenderCursor.row < 2) return 0;
-        RenderCursor.row = static_cast<int16_t>(RenderCursor.row - 2);
-        ++sy;
-    }
-    return 0;
-}
-
-int16_t (*const ModeRenderers[DISPLAY_MODES])() = {
-    ModeRenderer0, ModeRenderer1, ModeRenderer2, ModeRenderer3, ModeRenderer4, ModeRenderer5,
-    ModeRenderer6, ModeRenderer7, ModeRenderer8, ModeRenderer9, ModeRenderer10,
-};
