@@ -306,7 +306,10 @@ void Pack(const KeyEntry* table, PackedTable* packed) {
 }
 }  // namespace
 
+uint32_t ColorRecordsVersion = 0;
+
 void PackColorTables() {
+    ++ColorRecordsVersion;
     Pack(HueTable, &PackedHue);
     Pack(SaturationTable, &PackedSaturation);
     Pack(ValueTable, &PackedValue);
