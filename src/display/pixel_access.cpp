@@ -175,6 +175,11 @@ int StoreMask(int mode, int16_t x0, int16_t y0, int width, int height) {
 
 }  // namespace
 
+int BlockStoreKeep(int16_t x0, int16_t y0, int width, int height) {
+    const int mask = StoreMask(Settings.display_mode, x0, y0, width, height);
+    return mask < 0 ? -1 : (mask & (Video.colors - 1));
+}
+
 void WritePixelBlock(int16_t x0, int16_t y0, int width, int height, const uint16_t* values) {
     const int mode = Settings.display_mode;
     if (width <= 0 || height <= 0) return;
