@@ -92,7 +92,7 @@ namespace {
 
 // Whether the chipset's registers already hold what SelectBank(bank) would leave in them, so
 // that replaying its sequence would change no port state (only the port record would see it).
-inline bool BankInPlace(int bank) {
+[[gnu::always_inline]] inline bool BankInPlace(int bank) {
     switch (Settings.expanded_vga) {
         case 0: {
             const uint8_t misc = static_cast<uint8_t>((Ports.misc_output & ~0x20) | ((bank & 2) << 4));
@@ -149,7 +149,7 @@ namespace {
 // The bits of a value that a plain store of the current mode keeps, or -1 when a pixel of the
 // block needs its register sequence (the port record is on, or a register is not yet as the
 // sequence would leave it).
-int StoreMask(int mode, int16_t x0, int16_t y0, int width, int height) {
+[[gnu::always_inline]] inline int StoreMask(int mode, int16_t x0, int16_t y0, int width, int height) {
     switch (mode) {
         case 0: case 1: case 2: case 6:
             return 0x0F;
@@ -174,6 +174,11 @@ int StoreMask(int mode, int16_t x0, int16_t y0, int width, int height) {
 }
 
 }  // namespace
+
+int BlockStoreKeep(int16_t x0, int16_t y0, int width, int height) {
+    const int mask = StoreMask(Settings.display_mode, x0, y0, width, height);
+    return mask < 0 ? -1 : (mask & (Video.colors - 1));
+}
 
 void WritePixelBlock(int16_t x0, int16_t y0, int width, int height, const uint16_t* values) {
     const int mode = Settings.display_mode;

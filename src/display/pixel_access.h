@@ -7,6 +7,9 @@ void WritePixel(int16_t x, int16_t y, uint16_t value);  // outside the Screen: d
 // A width x height block from (x0, y0), row by row, left to right: the same pixels, in the
 // same order and with the same register traffic, as one WritePixel per value.
 void WritePixelBlock(int16_t x0, int16_t y0, int width, int height, const uint16_t* values);
+// The bits of a value that WritePixelBlock's plain store into the raster keeps for that block
+// (the adapter's colours included), or -1 when its pixels need their register sequences.
+int BlockStoreKeep(int16_t x0, int16_t y0, int width, int height);
 uint16_t ReadPixel(int16_t x, int16_t y);               // outside the Screen: 0
 // `count` pixels of row y from column x0: the same values, and the same chipset registers
 // afterwards, as one ReadPixel per pixel (with the port record on, the very same traffic).

@@ -42,9 +42,6 @@ GifEncoder Encoder;  // 70 KB of tables and output: kept out of the stack
 
 constexpr int LOOKUP_MASK = (1 << GIF_LOOKUP_BITS) - 1;
 
-// Whether the strings are found through the hashed lookup table (2- and 4-bit pixels).
-bool HashedLookup(const GifEncoder* e) { return e->min_code_size < 8; }
-
 void ResetTable(GifEncoder* e) {
     e->width = e->min_code_size + 1;
     e->clear_code = 1 << e->min_code_size;
@@ -52,7 +49,7 @@ void ResetTable(GifEncoder* e) {
     e->next_free = e->clear_code + 2;
     e->limit = 1 << e->width;
     std::memset(e->table, 0, sizeof e->table);
-    if (HashedLookup(e)) std::memset(e->lookup, 0, sizeof e->lookup);
+    std::memset(e->lookup, 0, sizeof e->lookup);
 }
 
 // The home slot of a string, ((pixel << 5) xor prefix) mod 5003: the value is below 2 x 5003.
@@ -156,49 +153,8 @@ int FreeSlot(const GifEncoder* e, int prefix, int pixel) {
     return pixel;
 }
 
-// 8-bit pixels: the table searched along its own probe sequence. A new string whose code
-// neither widens nor fills the table, and whose prefix closes no sub-block, is entered here;
-// the others go through NewString.
-void AddSearched(GifEncoder* e, const uint8_t* pixels, int count) {
-    int prefix = e->prefix;
-    for (int k = 0; k < count; ++k) {
-        const int c = pixels[k];
-        const uint32_t key = StringKey(prefix, c);
-        int i = HomeSlot(prefix, c);
-        uint32_t slot = e->table[i];
-        if (Holds(slot, key)) [[likely]] {
-            prefix = static_cast<int>(slot ^ key);
-            continue;
-        }
-        if (slot != 0) {
-            int d = 1, probes = 1;
-            for (;; ++probes) {
-                if (probes >= GIF_TABLE_SLOTS) break;
-                NextSlot(&i, &d);
-                slot = e->table[i];
-                if (slot == 0 || Holds(slot, key)) break;
-            }
-            if (probes < GIF_TABLE_SLOTS && slot != 0) {
-                prefix = static_cast<int>(slot ^ key);
-                continue;
-            }
-            if (probes >= GIF_TABLE_SLOTS) i = -1;
-        }
-        const int code = e->next_free;
-        if (PlainNewString(e, code, i)) [[likely]] {
-            PackCode(e, prefix);
-            e->table[i] = key | static_cast<uint32_t>(code);
-            e->next_free = code + 1;
-            prefix = c;
-            continue;
-        }
-        e->prefix = prefix;
-        prefix = NewString(e, key, c, i, -1);
-    }
-    e->prefix = prefix;
-}
-
-// 2- and 4-bit pixels: the hashed lookup table finds the strings; the table's probe sequence
+// The hashed lookup table finds the strings (a home slot of the string table is shared by
+// many strings of 8-bit pixels, the lookup's by few); the table's probe sequence
 // is walked only for a new string, to find its slot.
 void AddHashed(GifEncoder* e, const uint8_t* pixels, int count) {
     int prefix = e->prefix;
@@ -263,8 +219,7 @@ void GifAddPixels(GifEncoder* e, const uint8_t* pixels, int count) {
         ++pixels;
         --count;
     }
-    if (HashedLookup(e)) AddHashed(e, pixels, count);
-    else AddSearched(e, pixels, count);
+    AddHashed(e, pixels, count);
 }
 
 void GifAddPixel(GifEncoder* e, uint8_t c) { GifAddPixels(e, &c, 1); }

@@ -128,13 +128,31 @@ void CountSamples() {
         for (int from = left + 1; from < right - 1; from += 2 * SAMPLE_RUN) {
             const int n = std::min((right - 1 - from + 1) / 2, SAMPLE_RUN);
             FetchPixelRun(static_cast<int16_t>(from), 2, n, static_cast<int16_t>(y), SampleRun);
-            for (int k = 0; k < n; ++k) {
-                const int x = from + 2 * k;
-                uint16_t& counter = ColorHistogram[SampleRun[k] & 0x7FFF];
-                if (counter >= 3000) continue;
-                ++counter;
-                if (quarter_row && x > qx0 && x < qx1) ++counter;
-                if (third_row && x > tx0 && x < tx1) ++counter;
+            // A sample counts once, once more inside the middle quarter and once more inside the
+            // middle third; a counter at 3000 or more takes nothing. The run is cut where the
+            // weight changes, so each piece counts with one weight.
+            const int cuts[4] = {qx0, qx1 - 1, tx0, tx1 - 1};  // the weight changes after these x
+            int pieces = 0;
+            int ends[6];
+            for (int c = 0; c < 4; ++c) {
+                // The first k whose x = from + 2k lies beyond the cut.
+                const int k = cuts[c] < from ? 0 : (cuts[c] - from) / 2 + 1;
+                ends[pieces++] = k < n ? k : n;
+            }
+            ends[pieces++] = n;
+            std::sort(ends, ends + pieces);
+            int start = 0;
+            for (int p = 0; p < pieces; ++p) {
+                const int end = ends[p];
+                if (end <= start) continue;
+                const int x = from + 2 * start;
+                const int weight = 1 + (quarter_row && x > qx0 && x < qx1 ? 1 : 0) +
+                                   (third_row && x > tx0 && x < tx1 ? 1 : 0);
+                for (int k = start; k < end; ++k) {
+                    uint16_t& counter = ColorHistogram[SampleRun[k] & 0x7FFF];
+                    counter = static_cast<uint16_t>(counter + (counter < 3000 ? weight : 0));
+                }
+                start = end;
             }
         }
     }
@@ -306,7 +324,10 @@ void Pack(const KeyEntry* table, PackedTable* packed) {
 }
 }  // namespace
 
+uint32_t ColorRecordsVersion = 0;
+
 void PackColorTables() {
+    ++ColorRecordsVersion;
     Pack(HueTable, &PackedHue);
     Pack(SaturationTable, &PackedSaturation);
     Pack(ValueTable, &PackedValue);

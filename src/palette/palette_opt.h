@@ -41,6 +41,9 @@ extern PackedTable PackedRecords;  // ColorRecords in slot order, for a search o
 // Rebuilds the packed tables from the search tables and ColorRecords. BuildColorRecords and
 // BuildEgaPalette call it; whatever else writes the records or tables must call it after.
 void PackColorTables();
+// Counts the calls of PackColorTables: whoever keeps results drawn from the records' colours
+// knows by it when they may have changed.
+extern uint32_t ColorRecordsVersion;
 
 int OptimizePalette(int n);   // n 16 or 256; -1 interrupted
 int BuildEgaPalette();        // -1 interrupted

@@ -44,6 +44,19 @@ void WidenPair(uint8_t* pair, int32_t pixels) {
     }
 }
 
+// The open picture's size, asked of the file once per picture (SizeRowPair opens the
+// picture's reading): nothing writes a picture while it is read.
+long KnownSize = -1;
+int KnownSizeFile = -1;
+
+long PictureFileSize() {
+    if (KnownSizeFile != ThePicture.file || KnownSize < 0) {
+        KnownSize = DosFileSize(ThePicture.file);
+        KnownSizeFile = ThePicture.file;
+    }
+    return KnownSize;
+}
+
 // A read of the pair, bounded by the buffer whatever the header said; true when it got bytes.
 bool ReadPairBytes() {
     int32_t n = Source.pair_bytes < RowPairCapacity ? Source.pair_bytes : RowPairCapacity;
@@ -75,7 +88,7 @@ bool ReadPacked(long position) {
     if (ThePicture.header.pixel_depth != 24 || ThePicture.rle) return false;
     if (Source.pair_bytes <= 0 || Source.pair_bytes > RowPairCapacity || WidenablePixels() != Source.pair_pixels)
         return false;
-    const long size = DosFileSize(ThePicture.file);
+    const long size = PictureFileSize();
     if (position < 0 || size < 0 || size - position < Source.pair_bytes) return false;
     const int got = DosRead(ThePicture.file, RowPair, static_cast<unsigned>(Source.pair_bytes));
     if (got <= 0) return true;  // a failed read leaves the pair as it was
@@ -100,7 +113,7 @@ void SkipTowards(int32_t y) {
     if (row_bytes <= 0 || 2 * row_bytes != Source.pair_bytes) return;
     const int32_t reads = (y - Source.last_row + 1) / 2;  // the pairs the walk reads
     if (reads < 2) return;
-    const long size = DosFileSize(ThePicture.file);
+    const long size = PictureFileSize();
     if (size < Source.data_start) return;
     const long whole_rows = (size - Source.data_start) / row_bytes;  // rows the file holds in full
     int32_t last_whole = reads;  // the last read of the walk that gets a whole pair
@@ -175,6 +188,7 @@ inline void HoldRow(int32_t y) {
 
 void SizeRowPair(int32_t bytes) {
     Unpack();
+    KnownSizeFile = -1;
     if (bytes <= ROW_PAIR_BYTES) {
         RowPairWide.reset();
         RowPair = RowPairStatic;
@@ -260,6 +274,16 @@ void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out) {
         if (4 * (base + static_cast<long>(count - 1) * step) + 2 < RowPairCapacity) {
             const int slot = PairPacked ? 3 : 4;
             const uint8_t* p = RowPair + slot * base;
+            const long last = slot * (base + static_cast<long>(count - 1) * step);
+            if (std::endian::native == std::endian::little && last + 4 <= RowPairCapacity) {
+                // Each pixel's three bytes as one little-endian word (its fourth byte dropped).
+                for (int k = 0; k < count; ++k, p += slot * step) {
+                    uint32_t v;
+                    std::memcpy(&v, p, 4);
+                    out[k] = static_cast<uint16_t>((v >> 9 & 0x7C00) | (v >> 6 & 0x03E0) | (v >> 3 & 0x001F));
+                }
+                return;
+            }
             for (int k = 0; k < count; ++k, p += slot * step)
                 out[k] = static_cast<uint16_t>((p[2] & 0xF8) << 7 | (p[1] & 0xF8) << 2 | p[0] >> 3);
             return;

@@ -33,6 +33,17 @@ uint8_t teletype_color() {
     }
 }
 
+// The leading bytes of the raster known to be zero: a mode set clears only what something has
+// written since the last clear. Everything that writes the raster, or hands out a row to
+// write, sets it back to 0.
+size_t RasterZeroBytes = 0;
+
+void ClearRasterBytes(size_t n) {
+    if (n <= RasterZeroBytes) return;
+    std::memset(Video.raster, 0, n);
+    RasterZeroBytes = n;
+}
+
 void ClearText() {
     for (int r = 0; r < TEXT_ROWS; ++r)
         for (int c = 0; c < TEXT_COLS; ++c) {
@@ -48,7 +59,7 @@ void Reset(uint8_t mode, PixelKind kind, int w, int h, int colors) {
     Video.width = w;
     Video.height = h;
     Video.colors = colors;
-    std::memset(Video.raster, 0, static_cast<size_t>(w) * static_cast<size_t>(h));
+    ClearRasterBytes(static_cast<size_t>(w) * static_cast<size_t>(h));
     ClearText();
     if (kind == PixelKind::Text) {
         bool mono = mode == 7;
@@ -110,7 +121,7 @@ void VideoSetRasterExtents(int width, int height) {
     if (width < 0 || height < 0 || width * height > RASTER_MAX) return;
     Video.width = width;
     Video.height = height;
-    std::memset(Video.raster, 0, static_cast<size_t>(width) * static_cast<size_t>(height));
+    ClearRasterBytes(static_cast<size_t>(width) * static_cast<size_t>(height));
     ++Video.generation;
 }
 
@@ -122,6 +133,7 @@ void VideoPutPixel(int x, int y, uint8_t value) {
         static_cast<unsigned>(y) >= static_cast<unsigned>(Video.height))
         return;
     Video.raster[y * Video.width + x] = static_cast<uint8_t>(value & (Video.colors - 1));
+    RasterZeroBytes = 0;
     ++Video.generation;
 }
 
@@ -146,11 +158,18 @@ void VideoGetRow(int x0, int y, int count, uint8_t* out) {
 
 uint8_t* VideoRasterRow(int y) {
     if (static_cast<unsigned>(y) >= static_cast<unsigned>(Video.height)) return nullptr;
+    RasterZeroBytes = 0;
     return Video.raster + static_cast<long>(y) * Video.width;
 }
 
 void VideoClearRaster(uint8_t value) {
-    std::memset(Video.raster, value, static_cast<size_t>(Video.width) * static_cast<size_t>(Video.height));
+    const size_t n = static_cast<size_t>(Video.width) * static_cast<size_t>(Video.height);
+    if (value == 0) {
+        ClearRasterBytes(n);
+    } else {
+        std::memset(Video.raster, value, n);
+        RasterZeroBytes = 0;
+    }
     ++Video.generation;
 }
 
@@ -270,6 +289,7 @@ void TextTeletype(char c) {
         } else {
             int h = VideoCellHeight();
             size_t row_bytes = static_cast<size_t>(Video.width);
+            RasterZeroBytes = 0;
             std::memmove(Video.raster, Video.raster + row_bytes * h, row_bytes * (Video.height - h));
             std::memset(Video.raster + row_bytes * (Video.height - h), 0, row_bytes * h);
         }
@@ -307,4 +327,7 @@ PortWrite PortLogAt(size_t i) {
     return port_log[(first + i) % PORT_LOG];
 }
 void PortLogClear() { port_log_size = port_log_next = 0; }
-void VideoTouch() { ++Video.generation; }
+void VideoTouch() {
+    RasterZeroBytes = 0;
+    ++Video.generation;
+}

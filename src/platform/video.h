@@ -110,4 +110,4 @@ PortWrite PortLogAt(size_t i);
 void PortLogClear();
 void PortLogEnable(bool on);
 
-void VideoTouch();  // note a change made directly in Video
+void VideoTouch();  // note a change made directly in Video (the raster included)

@@ -4,6 +4,7 @@
 #include "display/pixel_access.h"
 #include "picture/pixel_fetch.h"
 #include "platform/console.h"
+#include "platform/video.h"
 #include "render/render_driver.h"
 #include "render/view_geometry.h"
 
@@ -87,6 +88,28 @@ void CgaCell(int n, uint8_t r, uint8_t g, uint8_t b, uint8_t* cell) {
         cell[i] = static_cast<uint8_t>((r > t[i] ? 2 : 0) + (g > t[i] ? 1 : 0));
 }
 
+namespace {
+
+// A cell of W x H pixels: when the block can be stored plainly and lies wholly on the raster,
+// its pixels go straight into the rows, as WritePixelBlock would store them.
+template <int W, int H>
+void WriteBlockCell(int16_t x0, int16_t row, const uint8_t* cell, const int8_t* e) {
+    const int keep = BlockStoreKeep(x0, row, W, H);
+    if (keep >= 0 && x0 >= 0 && x0 + W <= Video.width && row >= 0 && row + H <= Video.height) [[likely]] {
+        uint8_t* line = Video.raster + static_cast<long>(row) * Video.width + x0;
+        for (int dy = 0; dy < H; ++dy, line += Video.width)
+            for (int dx = 0; dx < W; ++dx)
+                line[dx] = static_cast<uint8_t>(PixelValueMap[cell[e[dy * W + dx]]] & keep);
+        VideoTouch();
+        return;
+    }
+    uint16_t values[W * H];
+    for (int i = 0; i < W * H; ++i) values[i] = PixelValueMap[cell[e[i]]];
+    WritePixelBlock(x0, row, W, H, values);
+}
+
+}  // namespace
+
 void WriteCell(int16_t* cursor_x, int16_t row, const uint8_t* cell, int type) {
     if (type == 1) {  // the single pixel of mode 5 and of every tail
         WritePixel(*cursor_x, row, PixelValueMap[cell[0]]);
@@ -99,9 +122,14 @@ void WriteCell(int16_t* cursor_x, int16_t row, const uint8_t* cell, int type) {
     int phase = row % 3;
     if (phase < 0) phase = 0;
     const int8_t* e = layout->entry[phase];
-    const int pixels = layout->width * layout->height;
-    uint16_t values[8];
-    for (int i = 0; i < pixels; ++i) values[i] = PixelValueMap[cell[e[i]]];
-    WritePixelBlock(*cursor_x, row, layout->width, layout->height, values);
-    *cursor_x = static_cast<int16_t>(*cursor_x + layout->width);
+    const int16_t x0 = *cursor_x;
+    switch (type) {
+        case 2: WriteBlockCell<2, 1>(x0, row, cell, e); break;
+        case 3: WriteBlockCell<3, 1>(x0, row, cell, e); break;
+        case 4: WriteBlockCell<2, 2>(x0, row, cell, e); break;
+        case 6: WriteBlockCell<3, 2>(x0, row, cell, e); break;
+        case 8: WriteBlockCell<4, 2>(x0, row, cell, e); break;
+        default: break;
+    }
+    *cursor_x = static_cast<int16_t>(x0 + layout->width);
 }

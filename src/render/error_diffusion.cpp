@@ -37,20 +37,36 @@ bool InRow(int pos) { return pos >= 0 && pos < ERROR_ROW_POSITIONS; }
 
 int Clamp63(int v) { return v < 0 ? 0 : (v > 63 ? 63 : v); }
 
-int ColorKey(int r, int g, int b) { return (r / 2) << 10 | (g / 2) << 5 | (b / 2); }
+// Components 0..63 (clamped), so halving is a shift.
+int ColorKey(int r, int g, int b) {
+    return static_cast<int>(static_cast<unsigned>(r) >> 1 << 10 | static_cast<unsigned>(g) >> 1 << 5 |
+                            static_cast<unsigned>(b) >> 1);
+}
 
 // The cell each sampled colour and size got last, by a hash of both. A picture has few
-// distinct ones (a photograph some thousands in 60000 cells), and replaying one checks the
-// cache entries without waiting on each to find the next, which a search has to. Only a
-// hint: a replay stops where the cache answers differently.
+// distinct ones (a photograph some thousands in 60000 cells). With the same records, the
+// same colour walks through the same targets as long as the cache gives the same entries, so
+// the memo keeps each entry's cache key and the cell's sums: a replay checks the entries
+// all at once, none waiting on the one before, and the sums need no adding up. Only a hint:
+// where the cache answers differently, the cell is worked out as usual.
 // Cells of one or two entries search no faster with it than without.
 constexpr int CELL_MEMO_ENTRIES = 8, CELL_MEMO_SMALLEST = 3;
 constexpr int CELL_MEMO_BITS = 12;
 struct CellMemo {
-    uint32_t tag;  // R | G << 6 | B << 12 | n << 18, bit 22 set when used
+    uint32_t tag;   // R | G << 6 | B << 12 | n << 18, bit 22 set when used
+    uint32_t sums;  // red | green << 10 | blue << 20 of the cell's entries
+    uint16_t key[CELL_MEMO_ENTRIES];
     uint8_t cell[CELL_MEMO_ENTRIES];
 };
 CellMemo CellMemos[1 << CELL_MEMO_BITS];
+// The records' version the memos were made under; a memo of other colours is forgotten.
+uint32_t MemoVersion = 0;
+
+void ForgetMemosIfStale() {
+    if (MemoVersion == ColorRecordsVersion) [[likely]] return;
+    for (CellMemo& memo : CellMemos) memo.tag = 0;
+    MemoVersion = ColorRecordsVersion;
+}
 
 // Additions keep the low 8 bits, as the 8-bit error values of the original did.
 void AddError(ErrorValue* row, int pos, int red, int green, int blue) {
@@ -189,20 +205,28 @@ void ReduceCellOf(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos
     int i = 0;
     const bool memo_used = size >= CELL_MEMO_SMALLEST && size <= CELL_MEMO_ENTRIES;
     if (memo_used) {
+        ForgetMemosIfStale();
         const uint32_t tag = static_cast<uint32_t>(R | G << 6 | B << 12 | size << 18 | 1 << 22);
         CellMemo& memo = CellMemos[(tag * 2654435761u) >> (32 - CELL_MEMO_BITS)];
-        // Replays the cell the same colour got before for as long as the cache still gives
-        // the same entries; from the first difference on, the entries are searched as usual.
         if (memo.tag == tag) {
-            for (; i < size; ++i) {
-                const uint8_t c = memo.cell[i];
-                if (ColorCache[ColorKey(tr, tg, tb)] != (0x8000 | c)) break;
-                add(i, c);
+            bool same = true;
+            for (int k = 0; k < size; ++k) same &= ColorCache[memo.key[k]] == (0x8000 | memo.cell[k]);
+            if (same) [[likely]] {
+                std::memcpy(cell, memo.cell, static_cast<size_t>(size));
+                sr = static_cast<int>(memo.sums & 0x3FF);
+                sg = static_cast<int>(memo.sums >> 10 & 0x3FF);
+                sb = static_cast<int>(memo.sums >> 20);
+                i = size;
             }
         }
         if (i < size) {
-            for (; i < size; ++i) add(i, EntryFor(tr, tg, tb, count));
+            for (i = 0; i < size; ++i) {
+                const int key = ColorKey(tr, tg, tb);
+                memo.key[i] = static_cast<uint16_t>(key);
+                add(i, EntryFor(tr, tg, tb, count));
+            }
             memo.tag = tag;
+            memo.sums = static_cast<uint32_t>(sr | sg << 10 | sb << 20);
             std::memcpy(memo.cell, cell, static_cast<size_t>(size));
         }
     } else {
