@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz_support.h"
 #include "control/program_state.h"
 #include "control/settings.h"
 #include "picture/board.h"
@@ -30,13 +31,7 @@ bool StartsWith(const uint8_t* data, size_t size, const uint8_t* sig, size_t n) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        std::string dir = "/tmp/fuzz_picture_decode_" + std::to_string(getpid());
-        mkdir(dir.c_str(), 0700);
-        if (chdir(dir.c_str()) != 0) std::abort();
-        ready = true;
-    }
+    EnterOwnFolder("fuzz_picture_decode");
     std::FILE* f = std::fopen("f.pic", "wb");
     if (!f) return 0;
     if (!StartsWith(data, size, PNG_SIGNATURE, sizeof PNG_SIGNATURE) &&
@@ -53,11 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    ResetProgramState();
-    Settings.card_enabled = OFF;  // the file reader, as a batch run without the card has it
-    Settings.batch_run = ON;
-    PictureInBoard = OFF;
-    SelectedPicture = 0;
+    ResetForFileReader();
     // Pictures of more than 4 megapixels take long to decode and find nothing new: the
     // fuzzer is told to drop them rather than time out.
     if (ProbePicture("f.pic") == 0 && static_cast<long>(PictureRect.right + 1) * (PictureRect.bottom + 1) > 4000000L) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_support.h"
 #include "control/program_state.h"
 #include "control/settings.h"
 #include "picture/board.h"
@@ -18,14 +19,7 @@
 #include "platform/little_endian.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static bool ready = false;
-    if (!ready) {
-        // The work file "viro.bak" is made in the current directory: use one of our own.
-        std::string dir = "/tmp/fuzz_targa_" + std::to_string(getpid());
-        mkdir(dir.c_str(), 0700);
-        if (chdir(dir.c_str()) != 0) std::abort();
-        ready = true;
-    }
+    EnterOwnFolder("fuzz_targa");
     uint8_t header[18] = {};  // the header as the reader sees it: missing bytes are 0
     for (size_t i = 0; i < size && i < 18; ++i) header[i] = data[i];
 
@@ -34,11 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
 
-    ResetProgramState();
-    Settings.card_enabled = OFF;  // the file reader, as a batch run without the card has it
-    Settings.batch_run = ON;
-    PictureInBoard = OFF;
-    SelectedPicture = 0;
+    ResetForFileReader();
     if (OpenPicture("f.tga") == 0) {
         const int w = ThePicture.max_x + 1, h = ThePicture.max_y + 1;
         const int rows = h < 40 ? h : 40, cols = w < 300 ? w : 300;
