@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/little_endian.h"
@@ -35,6 +34,13 @@ constexpr uint16_t kCp437[256] = {
     0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7,
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+constexpr uint32_t MaxCodePoint() {
+    uint32_t m = '?';
+    for (uint16_t cp : kCp437) m = cp > m ? cp : m;
+    return m;
+}
+constexpr uint32_t CODE_POINTS_ASKED = MaxCodePoint() + 1;
 
 Font fonts[3];  // heights 8, 14, 16
 std::string error_text;
@@ -76,7 +82,9 @@ bool ParsePsf(const std::vector<uint8_t>& d, int want_height, Font* out) {
     }
     if (static_cast<int>(height) != want_height || charsize < height || glyphs == 0 || glyphs > 65536) return false;
     if (header + glyphs * charsize > d.size()) return false;
-    std::unordered_map<uint32_t, size_t> by_code;
+    // The first glyph of each code point the code page asks for; the others are never looked up.
+    std::vector<int32_t> by_code(CODE_POINTS_ASKED, -1);
+    auto known = [&](uint32_t cp) { return cp < CODE_POINTS_ASKED && by_code[cp] >= 0; };
     if (has_table) {
         size_t p = header + glyphs * charsize;
         for (size_t g = 0; g < glyphs && p < d.size(); ++g) {
@@ -99,20 +107,17 @@ bool ParsePsf(const std::vector<uint8_t>& d, int want_height, Font* out) {
                     for (int k = 1; k < len; ++k) cp = cp << 6 | (d[p + k] & 0x3F);
                     p += static_cast<size_t>(len);
                 }
-                if (!in_sequence && !by_code.count(cp)) by_code[cp] = g;
+                if (!in_sequence && cp < CODE_POINTS_ASKED && by_code[cp] < 0) by_code[cp] = static_cast<int32_t>(g);
             }
         }
     }
     out->height = static_cast<int>(height);
-    size_t fallback = by_code.count('?') ? by_code['?'] : '?';
+    const size_t fallback = known('?') ? static_cast<size_t>(by_code['?']) : '?';
     for (int c = 0; c < 256; ++c) {
         size_t g;
         if (!has_table) g = static_cast<size_t>(c);
-        else if (c == 0) g = by_code.count(0x20) ? by_code[0x20] : 0;
-        else {
-            auto it = by_code.find(kCp437[c]);
-            g = it != by_code.end() ? it->second : fallback;
-        }
+        else if (c == 0) g = known(0x20) ? static_cast<size_t>(by_code[0x20]) : 0;
+        else g = known(kCp437[c]) ? static_cast<size_t>(by_code[kCp437[c]]) : fallback;
         if (g >= glyphs) g = 0;
         std::memset(out->glyphs[c], 0, 16);
         std::memcpy(out->glyphs[c], &d[header + g * charsize], height);

@@ -35,8 +35,8 @@ uint8_t teletype_color() {
 
 // The leading bytes of the raster known to be zero: a mode set clears only what something has
 // written since the last clear. Everything that writes the raster, or hands out a row to
-// write, sets it back to 0.
-size_t RasterZeroBytes = 0;
+// write, sets it back to 0. The raster starts zero, as static storage does.
+size_t RasterZeroBytes = RASTER_MAX;
 
 void ClearRasterBytes(size_t n) {
     if (n <= RasterZeroBytes) return;
