@@ -65,11 +65,8 @@ inline void NextSlot(int* i, int* d) {
     while (*i >= GIF_TABLE_SLOTS) *i -= GIF_TABLE_SLOTS;
 }
 
-// Packed slot contents: the string's key above the 12 bits of its code. A slot holds the
-// string of `key` when slot ^ key is a code (1..4095); a free slot (0) never does.
-inline uint32_t StringKey(int prefix, int pixel) {
-    return (static_cast<uint32_t>(prefix) << 8 | static_cast<uint32_t>(pixel)) << 12;
-}
+// Packed slot contents: the string's key (prefix and pixel) above the 12 bits of its code. A
+// slot holds the string of `key` when slot ^ key is a code (1..4095); a free slot (0) never does.
 inline bool Holds(uint32_t slot, uint32_t key) { return (slot ^ key) - 1u < static_cast<uint32_t>(GIF_MAX_CODE); }
 
 // Ends the open sub-block (its full bytes; the partial byte begins the next one) and writes the
