@@ -4,6 +4,7 @@
 
 #include "control/settings.h"
 #include "palette/palette_opt.h"
+#include "render/render_driver.h"
 
 uint16_t ColorCache[32768];
 
@@ -245,7 +246,7 @@ uint8_t NearestColor(uint8_t r, uint8_t g, uint8_t b, int count) {
     g = static_cast<uint8_t>(Clamp63(g));
     b = static_cast<uint8_t>(Clamp63(b));
     const int mode = Settings.display_mode;
-    if (Settings.color_option == VGA_64_GRAYS && (mode == 5 || mode == 7 || mode == 8 || mode == 9))
+    if (Settings.color_option == VGA_64_GRAYS && IsVga256Mode(mode))
         return static_cast<uint8_t>((r + g + b) / 3);
     if (count < 1) count = 1;
     if (count > 256) count = 256;

@@ -14,21 +14,6 @@
 #include "render/view_geometry.h"
 #include "display/text_services.h"
 
-const DisplayModeInfo DisplayModes[DISPLAY_MODES] = {
-    //  label             adapter      width height colours
-    {" 320x200 ",      "CGA",       320, 200, 4},
-    {" 640x200-BW ",   "CGA",       640, 200, 2},
-    {" 320x200 ",      "EGA",       320, 200, 16},
-    {" 640x200 ",      "EGA",       640, 200, 16},
-    {" 640x350 ",      "EGA",       640, 350, 16},
-    {" 320x200x256 ",  "VGA",       320, 200, 256},
-    {" 640x480x16 ",   "VGA",       640, 480, 16},
-    {" 640x400 ",      "super-VGA", 640, 400, 256},
-    {" 640x480 ",      "super-VGA", 640, 480, 256},
-    {" 800x600 ",      "super-VGA", 800, 600, 256},
-    {" HERC ",         "Hercules",  720, 348, 2},
-};
-
 RenderCursorRecord RenderCursor;
 uint16_t PixelValueMap[256] = {
 #define R16(b) b, b + 1, b + 2, b + 3, b + 4, b + 5, b + 6, b + 7, \
@@ -58,8 +43,9 @@ constexpr int8_t PCX_TYPES[DISPLAY_MODES][3] = {
 // Modes whose pixels are always written unshuffled.
 bool IdentityMap(int mode) {
     switch (mode) {
-        case 0: case 1: case 5: case 7: case 10: return true;
-        case 4: case 6: return Settings.color_option == OPTIMIZE_PALETTE;
+        case CGA_320X200: case CGA_640X200_BW: case VGA_320X200X256: case SVGA_640X400:
+        case HERCULES_720X348: return true;
+        case EGA_640X350: case VGA_640X480X16: return Settings.color_option == OPTIMIZE_PALETTE;
         default: return false;
     }
 }
@@ -67,8 +53,8 @@ bool IdentityMap(int mode) {
 }  // namespace
 
 int PcxDisplayType(int mode, int chipset) {
-    if (mode < 0 || mode >= DISPLAY_MODES) return -1;
-    if (mode >= 7 && mode <= 9 && (chipset < 0 || chipset > 2)) return -1;
+    if (!IsDisplayMode(mode)) return -1;
+    if (IsSuperVgaMode(mode) && (chipset < 0 || chipset > 2)) return -1;
     return PCX_TYPES[mode][chipset >= 0 && chipset <= 2 ? chipset : 0];
 }
 
@@ -90,9 +76,9 @@ int16_t RenderPicture() {
     std::memset(ColorCache, 0, sizeof ColorCache);  // bit 15 clear: no entry is valid
 
     int16_t result = 0;
-    if (mode >= 0 && mode < DISPLAY_MODES) result = ModeRenderers[mode]();
+    if (IsDisplayMode(mode)) result = ModeRenderers[mode]();
 
-    if (mode >= 5 && mode <= 9 && Settings.color_option == VGA_SAVE_DAC) SavePaletteWithPrompt();
+    if (IsVgaMode(mode) && Settings.color_option == VGA_SAVE_DAC) SavePaletteWithPrompt();
 
     std::memcpy(PixelValueMap, saved_map, sizeof saved_map);
 
