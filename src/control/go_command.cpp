@@ -102,7 +102,7 @@ int GoCommand() {
     if (result == 0) {
         Beep();
         int m = Settings.display_mode;
-        if (m >= 5 && m <= 9) {
+        if (IsVgaMode(m)) {
             BeginPaletteAdjustment();
             ending = ViewingLoop(true);
         } else {

@@ -20,6 +20,7 @@
 #include "platform/little_endian.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
+#include "render/render_driver.h"
 
 namespace {
 
@@ -168,15 +169,15 @@ int SaveScreenPik(char* name) {
     const int bios_mode = BiosVideoMode() & 0xFF;
     uint8_t header[PIK_HEADER_BYTES];
     int mode_word = bios_mode;
-    if (mode >= 7 && mode <= 9 && Settings.expanded_vga >= 0 && Settings.expanded_vga <= 2)
+    if (IsSuperVgaMode(mode) && Settings.expanded_vga >= 0 && Settings.expanded_vga <= 2)
         mode_word = (bios_mode | CHIPSET_BITS[Settings.expanded_vga]) & 0xFF;
     Put16(header, static_cast<unsigned>(mode_word));
     for (int i = 0; i < 17; ++i)
-        header[2 + i] = mode == 6 ? static_cast<uint8_t>(i < 16 ? i : 0) : PaletteMap[i];
+        header[2 + i] = mode == VGA_640X480X16 ? static_cast<uint8_t>(i < 16 ? i : 0) : PaletteMap[i];
     std::memcpy(header + 19, CurrentPalette, 768);
     if (!WriteAll(handle, header, sizeof header)) return DiskFull(handle);
 
-    if (mode >= 7 && mode <= 9) {
+    if (IsSuperVgaMode(mode)) {
         uint8_t row[800];
         const int width = Screen.max_x + 1 > 800 ? 800 : Screen.max_x + 1;
         for (int y = 0; y <= Screen.max_y && width > 0; ++y) {
@@ -191,7 +192,7 @@ int SaveScreenPik(char* name) {
             uint8_t head[PIK_BLOCK_HEAD_BYTES];
             BlockHead(head, EGA_SEGMENT, length);
             if (!WriteAll(handle, head, sizeof head)) return DiskFull(handle);
-            if (mode == 5) MakeLinear(length);
+            if (mode == VGA_320X200X256) MakeLinear(length);
             else MakePlane(p, length);
             if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
         }
@@ -209,14 +210,14 @@ int SaveVideoMemoryPik(char* name) {
     int handle = DosSafeCreate(file);
     if (handle < 0) CannotCreate(file);
 
-    const bool hercules = Settings.display_mode == 10;
+    const bool hercules = IsHerculesMode(Settings.display_mode);
     const uint16_t length = hercules ? HERCULES_BYTES : CGA_BYTES;
     uint8_t header[2 + PIK_BLOCK_HEAD_BYTES];
     Put16(header, hercules ? HERCULES_MODE_WORD : static_cast<unsigned>(BiosVideoMode() & 0xFF));
     BlockHead(header + 2, hercules ? HERCULES_SEGMENT : CGA_SEGMENT, length);
     if (!WriteAll(handle, header, sizeof header)) return DiskFull(handle);
     if (hercules) MakeHerculesMemory();
-    else MakeCgaMemory(Settings.display_mode == 0 ? 2 : 1);
+    else MakeCgaMemory(Settings.display_mode == CGA_320X200 ? 2 : 1);
     if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
     if (Finish(handle) != 0) return -1;
     Beep();

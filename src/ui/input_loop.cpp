@@ -3,6 +3,7 @@
 #include "control/go_command.h"
 #include "control/settings.h"
 #include "control/startup.h"
+#include "palette/palette_modes.h"
 #include "ui/ega_shuffle.h"
 #include "picture/targa.h"
 #include "platform/frontend.h"
@@ -131,7 +132,7 @@ ClickRecord TheClick;
 bool PictureViewable() { return PictureInBoard || PreviewMode; }
 bool PaletteBoxActive() {
     int m = Settings.display_mode;
-    return m == 2 || m == 3 || m == 4 || m == 6;
+    return IsSixteenColourMode(m);
 }
 bool BoardHoldsPicture() { return PictureInBoard != 0; }
 
