@@ -10,6 +10,7 @@
 #include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/keycodes.h"
+#include "platform/mouse.h"
 #include "platform/toolkit.h"
 #include "render/view_geometry.h"
 #include "ui/control_screen.h"
@@ -136,7 +137,7 @@ void FailedOpen(int result) {
 }
 
 bool MouseButtonHeld() {
-    int16_t ax = 5, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_GET_PRESSES, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
     return (ax & 1) != 0;
 }

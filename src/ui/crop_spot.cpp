@@ -6,6 +6,7 @@
 #include "picture/board.h"
 #include "picture/targa.h"
 #include "platform/frontend.h"
+#include "platform/mouse.h"
 #include "platform/toolkit.h"
 #include "ui/control_screen.h"
 
@@ -114,7 +115,7 @@ void SelectArea(int tool) {
     int16_t x = START, y = START;
     DrawCrossHair(x, y, &hair);
     if (Settings.has_mouse) {
-        int16_t ax = 11, bx = 0, cx = 0, dx = 0;
+        int16_t ax = MOUSE_READ_MOTION, bx = 0, cx = 0, dx = 0;
         MouseCall(&ax, &bx, &cx, &dx);
     }
     int phase = 1;
@@ -155,7 +156,7 @@ void SelectArea(int tool) {
                 default: break;
             }
         } else if (Settings.has_mouse) {
-            int16_t ax = 11, bx = 0, cx = 0, mdx = 0;
+            int16_t ax = MOUSE_READ_MOTION, bx = 0, cx = 0, mdx = 0;
             MouseCall(&ax, &bx, &cx, &mdx);
             dx = cx;
             dy = mdx;

@@ -6,6 +6,7 @@
 #include "control/startup.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
+#include "platform/mouse.h"
 #include "render/render_driver.h"
 #include "ui/browser.h"
 #include "ui/input_loop.h"
@@ -95,7 +96,7 @@ void UsePicturePath(const char* dir) {
 
 void EnableWheel() {
     if (!Settings.has_mouse) return;
-    int16_t ax = 0x11, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_WHEEL_API, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
 }
 

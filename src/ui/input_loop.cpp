@@ -4,6 +4,7 @@
 #include "control/settings.h"
 #include "control/startup.h"
 #include "palette/palette_modes.h"
+#include "platform/mouse.h"
 #include "ui/ega_shuffle.h"
 #include "picture/targa.h"
 #include "platform/frontend.h"
@@ -32,7 +33,7 @@ SavedCell PointerCell = {false, 0, 0, 0, 0};
 
 // Function 3: position and buttons.
 int16_t ReadMouse(int16_t* x, int16_t* y) {
-    int16_t ax = 3, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_GET_STATUS, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
     *x = cx;
     *y = dx;
