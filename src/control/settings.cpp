@@ -12,7 +12,7 @@ uint16_t* const SquareTable = SquareTableStore + 63;
 void InitSettings() {
     std::memset(&Settings, 0, sizeof Settings);
     Settings.display_mode = EGA_640X200;
-    Settings.expanded_vga = 0;
+    Settings.expanded_vga = VIDEO7;
     Settings.pattern = 0;
     Settings.bright_adjustment = 0;
     Settings.bright_column = 13;

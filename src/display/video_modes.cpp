@@ -59,15 +59,15 @@ int16_t VgaInitError() {
 int16_t SetChipsetMode(int index) {
     bool ok;
     switch (Settings.expanded_vga) {
-        case 0:
+        case VIDEO7:
             ok = VideoSetVideo7Mode(VIDEO7_BL[index]);
             PortOut(0x3C4, 0x06);  // extensions on
             PortOut(0x3C5, 0xEA);
             break;
-        case 1:
+        case TSENG:
             ok = VideoSetMode(TSENG_AL[index]);
             break;
-        case 2:
+        case PARADISE:
             ok = VideoSetMode(PARADISE_AL[index]);
             PortOut(0x3CE, 0x0F);  // unlock the extended registers
             PortOut(0x3CF, 0x05);

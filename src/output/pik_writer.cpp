@@ -31,7 +31,7 @@ constexpr uint16_t CGA_BYTES = 16384, HERCULES_BYTES = 32768;
 constexpr uint16_t HERCULES_MODE_WORD = 72;
 
 // The chipset bits of the mode word: Video7, Tseng, Paradise.
-constexpr uint8_t CHIPSET_BITS[3] = {0x80, 0xC0, 0x40};
+constexpr uint8_t CHIPSET_BITS[CHIPSETS] = {0x80, 0xC0, 0x40};
 
 // Display memory as a block is made; 64000 bytes is the largest (mode 13h).
 uint8_t Memory[64000];
@@ -169,7 +169,7 @@ int SaveScreenPik(char* name) {
     const int bios_mode = BiosVideoMode() & 0xFF;
     uint8_t header[PIK_HEADER_BYTES];
     int mode_word = bios_mode;
-    if (IsSuperVgaMode(mode) && Settings.expanded_vga >= 0 && Settings.expanded_vga <= 2)
+    if (IsSuperVgaMode(mode) && Settings.expanded_vga >= 0 && Settings.expanded_vga < CHIPSETS)
         mode_word = (bios_mode | CHIPSET_BITS[Settings.expanded_vga]) & 0xFF;
     Put16(header, static_cast<unsigned>(mode_word));
     for (int i = 0; i < 17; ++i)

@@ -32,7 +32,6 @@ constexpr char SECOND_TITLE[] = "  Targa Picture Display and Conversion for the 
 constexpr char BLANK_11[] = "           ";
 constexpr char BLANK_12[] = "            ";
 
-constexpr int TSENG = 1, PARADISE = 2;
 
 void WriteAt(int field, const char* text, int fg, int bg) {
     WriteText(ControlLayout[field].top, ControlLayout[field].left, 0, text, fg, bg);
@@ -243,9 +242,9 @@ void CycleExpandedVga() {
     HideMouse();
     int mode = Settings.display_mode;
     if (mode >= SVGA_640X400) {  // the super-VGA modes and, past them, Hercules
-        int16_t v = static_cast<int16_t>((Settings.expanded_vga + 1) % 3);
+        int16_t v = static_cast<int16_t>((Settings.expanded_vga + 1) % CHIPSETS);
         if (mode == SVGA_640X400 && v == TSENG) v = PARADISE;  // no 640x400 mode on Tseng
-        if (mode == SVGA_800X600 && v == PARADISE) v = 0;      // no 800x600 mode on Paradise
+        if (mode == SVGA_800X600 && v == PARADISE) v = VIDEO7;      // no 800x600 mode on Paradise
         Settings.expanded_vga = v;
         ShowExpandedVga();
     }
