@@ -161,7 +161,7 @@ void Scroll(int step) {
 }
 
 bool IsEndingKey(int key, int ascii) {
-    if (ascii) return key == '\t' || key == '\r' || key == 27;
+    if (ascii) return key == '\t' || key == '\r' || key == CHAR_ESC;
     return key == SCAN_F1 || key == SCAN_F9 || key == SCAN_UP || key == SCAN_DOWN;
 }
 
