@@ -9,4 +9,3 @@ void CursorNormal();
 void CursorHidden();
 int DriveReady(int drive);   // non-zero: not ready
 int BiosVideoMode();
-constexpr int BIOS_MONOCHROME_TEXT = 7;  // the video mode of a monochrome (Hercules) adapter's text screen

@@ -36,18 +36,18 @@ struct ModeSetUp {
 };
 constexpr int DISPLAY_MODE_COUNT = 11;
 constexpr ModeSetUp MODE_SET_UP[DISPLAY_MODE_COUNT] = {
-    //  how               mode  row_bytes max_x max_y
-    {SetBy::Library,  0x04, 320, 319, 199},
-    {SetBy::Library,  0x06, 640, 639, 199},
-    {SetBy::Library,  0x0D, 320, 319, 199},
-    {SetBy::Library,  0x0E, 640, 639, 199},
-    {SetBy::Bios,     0x10, 640, 639, 349},
-    {SetBy::Library,  0x13,   0, 319, 199},
-    {SetBy::Library,  0x12,   0, 639, 479},
-    {SetBy::Chipset,  0x13, 640, 639, 399},
-    {SetBy::Chipset,  0x13, 640, 639, 479},
-    {SetBy::Chipset,  0x13, 800, 799, 599},
-    {SetBy::Hercules, 0x00, 720, 719, 347},
+    //  how            mode                   row_bytes max_x max_y
+    {SetBy::Library,   BIOS_MODE_CGA_320X200, 320, 319, 199},
+    {SetBy::Library,   BIOS_MODE_CGA_640X200, 640, 639, 199},
+    {SetBy::Library,   BIOS_MODE_EGA_320X200, 320, 319, 199},
+    {SetBy::Library,   BIOS_MODE_EGA_640X200, 640, 639, 199},
+    {SetBy::Bios,      BIOS_MODE_EGA_640X350, 640, 639, 349},
+    {SetBy::Library,   BIOS_MODE_VGA_320X200, 0, 319, 199},
+    {SetBy::Library,   BIOS_MODE_VGA_640X480, 0, 639, 479},
+    {SetBy::Chipset,   BIOS_MODE_VGA_320X200, 640, 639, 399},
+    {SetBy::Chipset,   BIOS_MODE_VGA_320X200, 640, 639, 479},
+    {SetBy::Chipset,   BIOS_MODE_VGA_320X200, 800, 799, 599},
+    {SetBy::Hercules,  0x00,                  720, 719, 347},
 };
 
 int16_t VgaInitError() {

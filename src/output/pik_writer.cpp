@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
+#include "platform/graphics.h"
 #include "platform/little_endian.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
@@ -150,10 +151,10 @@ void PikFileName(char* name, char file[PIK_NAME_BYTES]) {
 
 uint16_t PikPlaneLength(int bios_mode) {
     switch (bios_mode) {
-        case 0x0D: return 10000;
-        case 0x0E: return 20000;
-        case 0x10: return 33000;
-        case 0x13: return 64000;
+        case BIOS_MODE_EGA_320X200: return 10000;
+        case BIOS_MODE_EGA_640X200: return 20000;
+        case BIOS_MODE_EGA_640X350: return 33000;
+        case BIOS_MODE_VGA_320X200: return 64000;
         default: return 56000;
     }
 }

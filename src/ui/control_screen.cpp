@@ -4,6 +4,7 @@
 #include "control/startup.h"
 #include "display/text_services.h"
 #include "picture/board.h"
+#include "platform/graphics.h"
 #include "platform/toolkit.h"
 #include "palette/palette_modes.h"
 #include "render/render_driver.h"
@@ -130,7 +131,7 @@ void SelectDisplayMode(int16_t mode) {
         Beep();
         mode = current == SVGA_800X600 ? fallback : current;
     }
-    if (mode == HERCULES_720X348 && BiosVideoMode() != BIOS_MONOCHROME_TEXT) {
+    if (mode == HERCULES_720X348 && BiosVideoMode() != BIOS_MODE_MONO_TEXT) {
         Beep();
         mode = current == HERCULES_720X348 ? fallback : current;
     }
