@@ -86,7 +86,7 @@ uint8_t ViewingLoop(bool adjust) {
 int GoCommand() {
     HideMouse();
     MouseLeftPresses();
-    if ((!PictureInBoard && SelectedPicture == -1) || !OutputNameValid) {
+    if ((!PictureInBoard && SelectedPicture == NO_PICTURE) || !OutputNameValid) {
         Beep();
         WriteText(23, 1, 0, "               No Output Name!               ", 15, 4);
         Delay(25);

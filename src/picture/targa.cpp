@@ -112,7 +112,7 @@ int ProbePicture(const char* path) {
     int handle = -1;
     if (!ReaderName(path, name) || ReadTargaHeader(name, &handle, &ProbeHeader) == -1) {
         CloseHandle(&handle);
-        return -2;
+        return PROBE_UNREADABLE;
     }
     CloseHandle(&handle);
 
@@ -123,15 +123,15 @@ int ProbePicture(const char* path) {
     ResetSampleRect();
 
     if (FitsFrame(ProbeHeader)) return Settings.card_enabled;
-    if (!Settings.card_enabled || Settings.batch_run) return 0;
+    if (!Settings.card_enabled || Settings.batch_run) return PROBE_FILE_READER;
     int answer = AskOversize();
-    if (answer == -3) return -3;
-    if (answer == -1) ComputePreviewScale();  // also sets PreviewMode
-    return 0;
+    if (answer == OVERSIZE_QUIT) return PROBE_QUIT;
+    if (answer == OVERSIZE_PREVIEW) ComputePreviewScale();  // also sets PreviewMode
+    return PROBE_FILE_READER;
 }
 
 int OpenTargaReader() {
-    if (SelectedPicture == -1) return -1;
+    if (SelectedPicture == NO_PICTURE) return PICTURE_UNREADABLE;
     Picture& p = ThePicture;
     p.map_bytes = 0;
     p.use_map = OFF;
@@ -139,12 +139,12 @@ int OpenTargaReader() {
     if (PictureOpen) ClosePicture();
 
     char name[READER_NAME_BYTES];
-    if (!ReaderName(PicturePath, name)) return -1;
+    if (!ReaderName(PicturePath, name)) return PICTURE_UNREADABLE;
     TargaHeader& h = p.header;
-    if (ReadTargaHeader(name, &p.file, &h) == -1) return -1;
+    if (ReadTargaHeader(name, &p.file, &h) == -1) return PICTURE_UNREADABLE;
     if (CheckTargaHeader(h) == -1) {
         CloseHandle(&p.file);
-        return -2;
+        return PICTURE_REFUSED;
     }
     if (const DecodedFormat* format = SniffPicture(p.file)) return OpenDecodedPicture(format);
 
@@ -186,12 +186,12 @@ int OpenTargaReader() {
     if (p.rle) {
         if (SetUpRle(p.file, p.bytes_per_pixel) == -1) {
             CloseHandle(&p.file);
-            return -2;
+            return PICTURE_REFUSED;
         }
         PictureOpen = ON;
         if (Decompress() != 0) {
             ReleaseRle();
-            return -2;
+            return PICTURE_REFUSED;
         }
         ReleaseRle();
     }
@@ -199,7 +199,7 @@ int OpenTargaReader() {
     ReadNextPair();
     Source.first_row = 0;
     Source.last_row = 1;
-    return 0;
+    return PICTURE_OPENED;
 }
 
 int OpenPicture(const char* path, int16_t* reached_end) {
@@ -214,26 +214,26 @@ int OpenPicture(const char* path, int16_t* reached_end) {
 
     int16_t r = static_cast<int16_t>(ProbePicture(path));
     PictureInBoard = r;
-    if (r == -2) {
+    if (r == PROBE_UNREADABLE) {
         PictureRectToFrame();
         PictureInBoard = Settings.card_enabled;
-        return -1;
+        return PICTURE_UNREADABLE;
     }
-    if (r == -3) {
+    if (r == PROBE_QUIT) {
         PictureInBoard = Settings.card_enabled;
-        return -3;
+        return PICTURE_QUIT;
     }
 
     int result;
-    if (r != 0) {
+    if (r != PROBE_FILE_READER) {
         // The loader gets the file the probe read, ".TGA" rule included.
         char name[READER_NAME_BYTES];
         ReaderName(path, name);  // fits: the probe read it
         FillFrame(0);
         NoteBoardPictureFile("");
-        if (LoadBoardFile(name) != 0) return -1;
+        if (LoadBoardFile(name) != 0) return PICTURE_UNREADABLE;
         NoteBoardPictureFile(name);  // its outputs must spare that file too
-        result = 0;
+        result = PICTURE_OPENED;
     } else {
         CopyText(PicturePath, path, sizeof PicturePath);
         result = OpenTargaReader();

@@ -130,8 +130,8 @@ int OpenListedPicture(const char* name) {
 
 void FailedOpen(int result) {
     OutputNameValid = OFF;
-    if (result != -3) ShowReadError();
-    SelectedPicture = -1;
+    if (result != PICTURE_QUIT) ShowReadError();
+    SelectedPicture = NO_PICTURE;
     DrawPictureList();
     ShowMouse();
 }
@@ -180,7 +180,7 @@ void ClearBrowserNames() {
 }
 
 void FillPictureList() {
-    SelectedPicture = -1;
+    SelectedPicture = NO_PICTURE;
     std::memset(PictureList.entries, 0, sizeof PictureList.entries);
     PictureList.dir_size = 0;
     PictureList.top = 0;
@@ -197,7 +197,7 @@ void FillPictureList() {
 void RefreshPictureList() {
     static PictureListRecord fresh;  // the second list: static, as it is some 26 KiB
     PictureList.top = 0;
-    SelectedPicture = -1;
+    SelectedPicture = NO_PICTURE;
     std::memset(fresh.entries, 0, sizeof fresh.entries);
     fresh.dir_size = 0;
     for (int i = 0; i < PictureList.dir_size; ++i)

@@ -19,7 +19,7 @@ constexpr int TRIGGER = SCAN_INS;  // Insert, and the capital R, which has the s
 
 void Grab() {
     WriteText(GRAB_ROW, GRAB_COL, 0, "  GRAB  ", 15, 0);
-    SelectedPicture = -1;
+    SelectedPicture = NO_PICTURE;
     DrawPictureList();
     FlushKeys();
     MouseLeftPresses();
