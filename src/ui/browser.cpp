@@ -276,7 +276,7 @@ void TypeName() {
         CursorNormal();  // the cursor shows where typing goes
         int ascii = 0;
         int key = ReadEditKey(&ascii);
-        EditField(PictureList.typed_name, NAME_ROW, NAME_COLUMN, NAME_TYPED, 3, key, ascii);
+        EditField(PictureList.typed_name, NAME_ROW, NAME_COLUMN, NAME_TYPED, EDIT_CAPITALS, key, ascii);
         CursorHidden();
     }
     const char* name = PictureList.typed_name;
@@ -329,7 +329,7 @@ void EditPath(int edit) {
         CursorNormal();  // the cursor shows where typing goes; hidden again at the end
         int ascii = 0;
         int key = ReadEditKey(&ascii);
-        EditField(path, PATH_ROW, PATH_COLUMN, PATH_TYPED, 3, key, ascii);
+        EditField(path, PATH_ROW, PATH_COLUMN, PATH_TYPED, EDIT_CAPITALS, key, ascii);
         if (!path[0] && GetCurrentDir(0, path, PATHLENGTH + 1) != 0) path[0] = 0;
     }
     if (FloppyNotReady(path)) {
@@ -404,7 +404,7 @@ int EditField(char* text, int row, int column, int width, int mode, int key, int
     int n = static_cast<int>(std::strlen(text));
     int p = 0;
     for (;;) {
-        if (mode == 3 && key_is_ascii && key >= 'a' && key <= 'z') key -= 32;
+        if (mode == EDIT_CAPITALS && key_is_ascii && key >= 'a' && key <= 'z') key -= 32;
         if (IsEndingKey(key, key_is_ascii)) break;
         bool insert = KbdInsertOn();
         if (!key_is_ascii) {
@@ -429,7 +429,7 @@ int EditField(char* text, int row, int column, int width, int mode, int key, int
                 --n;
                 DrawEditCells(text, n, row, column, p, width);
             }
-        } else if (key >= 0x20 && key < 0x7F && (mode != 1 || (key >= '0' && key <= '9'))) {
+        } else if (key >= 0x20 && key < 0x7F && (mode != EDIT_DIGITS || (key >= '0' && key <= '9'))) {
             if (insert) {
                 if (n >= width) {  // the last character falls off
                     n = width - 1;
@@ -450,7 +450,7 @@ int EditField(char* text, int row, int column, int width, int mode, int key, int
         SetCursor(row, column + p);
         key = ReadEditKey(&key_is_ascii);
     }
-    if (mode == 1 && n < width) {
+    if (mode == EDIT_DIGITS && n < width) {
         std::memmove(text + (width - n), text, static_cast<size_t>(n));
         std::memset(text, ' ', static_cast<size_t>(width - n));
         n = width;
