@@ -14,6 +14,7 @@
 #include "display/video_modes.h"
 #include "output/output_guard.h"
 #include "palette/palette_opt.h"
+#include "platform/adapter_ports.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr uint16_t GC_INDEX = 0x3CE, GC_DATA = 0x3CF, READ_MAP_SELECT = 4;
+constexpr uint8_t READ_MAP_SELECT = 4;  // graphics controller register
 constexpr uint8_t BSAVE_MARK = 0xFD;
 constexpr uint16_t CGA_SEGMENT = 0xB800, HERCULES_SEGMENT = 0xB000, EGA_SEGMENT = 0xA000;
 constexpr uint16_t CGA_BYTES = 16384, HERCULES_BYTES = 32768;
