@@ -291,9 +291,10 @@ int LoadBoardFile(const char* name) {
     ReadField8(file, &h.descriptor);
     DosSeek(file, TARGA_HEADER_BYTES + h.id_length, SEEK_SET);
 
-    const bool true_color = h.color_map_type == 0 && h.image_type == 2 && h.descriptor <= 1 &&
+    const bool true_color = h.color_map_type == 0 && h.image_type == TARGA_TRUE_COLOR && h.descriptor <= 1 &&
                             (h.pixel_depth == 16 || h.pixel_depth == 15);
-    const bool mapped = h.color_map_type == 1 && h.image_type == 1 && h.descriptor == 0 && h.pixel_depth == 8;
+    const bool mapped =
+        h.color_map_type == 1 && h.image_type == TARGA_MAPPED && h.descriptor == 0 && h.pixel_depth == 8;
     // A width of 0, or one that leaves no whole row in a chunk, cannot be staged.
     if ((!true_color && !mapped) || h.width == 0 || h.width > 16384) {
         DosClose(file);

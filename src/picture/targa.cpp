@@ -79,7 +79,9 @@ int ReadTargaHeader(const char* path, int* handle, TargaHeader* header) {
     ReadField8(*handle, &header->pixel_depth);
     ReadField8(*handle, &header->descriptor);
     switch (header->image_type) {
-    case 1: case 2: case 3: case 9: case 10: case 11: case 32: case 33:
+    case TARGA_MAPPED: case TARGA_TRUE_COLOR: case TARGA_GRAY:
+    case TARGA_RLE_MAPPED: case TARGA_RLE_TRUE_COLOR: case TARGA_RLE_GRAY:
+    case TARGA_HUFFMAN_MAPPED: case TARGA_HUFFMAN_QUADTREE:
         return 0;
     default:
         return -1;
@@ -89,10 +91,12 @@ int ReadTargaHeader(const char* path, int* handle, TargaHeader* header) {
 int CheckTargaHeader(const TargaHeader& header) {
     if (header.color_map_type > 1) return -1;
     switch (header.image_type) {
-    case 1: case 2: case 3: case 9: case 10: case 11: break;
+    case TARGA_MAPPED: case TARGA_TRUE_COLOR: case TARGA_GRAY:
+    case TARGA_RLE_MAPPED: case TARGA_RLE_TRUE_COLOR: case TARGA_RLE_GRAY: break;
     default: return -1;
     }
-    if ((header.image_type == 1 || header.image_type == 9) && header.pixel_depth != 8) return -1;
+    const bool mapped = header.image_type == TARGA_MAPPED || header.image_type == TARGA_RLE_MAPPED;
+    if (mapped && header.pixel_depth != 8) return -1;
     // An empty picture, or one beyond the signed 16-bit coordinates, cannot be fetched.
     if (header.width == 0 || header.height == 0) return -1;
     if (header.width > TARGA_MAX_SIDE || header.height > TARGA_MAX_SIDE) return -1;
@@ -169,8 +173,8 @@ int OpenTargaReader() {
     // The length fields are honoured even when no colour map is announced.
     DosSeek(p.file, pixels_start, SEEK_SET);
 
-    p.use_map = (h.image_type == 1 && p.map_bytes <= 1024) || h.image_type == 9 ? ON : OFF;
-    p.rle = h.image_type > 8 ? ON : OFF;
+    p.use_map = (h.image_type == TARGA_MAPPED && p.map_bytes <= 1024) || h.image_type == TARGA_RLE_MAPPED ? ON : OFF;
+    p.rle = h.image_type >= TARGA_RLE_MAPPED ? ON : OFF;
 
     // A 24-bit pair is widened to 4-byte slots in place, so the pair holds 4 bytes a pixel.
     const int32_t slot_bytes = p.bytes_per_pixel == 3 ? 4 : p.bytes_per_pixel;

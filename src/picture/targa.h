@@ -20,6 +20,12 @@ struct TargaHeader {
     uint8_t descriptor;
 };
 constexpr int TARGA_HEADER_BYTES = 18;
+// Image types; those from TARGA_RLE_MAPPED on are compressed.
+enum : uint8_t {
+    TARGA_MAPPED = 1, TARGA_TRUE_COLOR = 2, TARGA_GRAY = 3,
+    TARGA_RLE_MAPPED = 9, TARGA_RLE_TRUE_COLOR = 10, TARGA_RLE_GRAY = 11,
+    TARGA_HUFFMAN_MAPPED = 32, TARGA_HUFFMAN_QUADTREE = 33,  // passed by the header read only
+};
 
 struct Picture {
     TargaHeader header;
