@@ -17,7 +17,7 @@ namespace {
 // "EGA 640x350", "super-VGA 800x600", "Hercules".
 void ModeText(char* out, int size) {
     int m = Settings.display_mode;
-    if (m < 0 || m >= DISPLAY_MODES) {
+    if (!IsDisplayMode(m)) {
         out[0] = 0;
         return;
     }
