@@ -21,8 +21,6 @@ int (*BatchWriter)(const char* picture_name) = nullptr;
 
 namespace {
 
-constexpr int16_t TSENG = 1;
-constexpr int16_t TSENG_MODE = 7;  // 640 x 400, which the Tseng chipset has not
 
 const char TSENG_MESSAGE[] = "\nTSENG Extended VGA does not support display selection...ignoring";
 
@@ -54,7 +52,7 @@ void Diffusion(const char* value) {
 
 void Chipset(const char* value) {
     char c = value[0];
-    if (c == '2' && Settings.display_mode == TSENG_MODE) {
+    if (c == '1' + TSENG && Settings.display_mode == SVGA_640X400) {  // no 640x400 mode on Tseng
         ConsolePrintf("%s", TSENG_MESSAGE);
     } else if (c >= '1' && c <= '3') {
         Settings.expanded_vga = static_cast<int16_t>(c - '1');
@@ -73,9 +71,9 @@ void Format(const char* value) {
 
 void Mode(const char* value) {
     long v = LeadingInteger(value);
-    if (v == TSENG_MODE + 1 && Settings.expanded_vga == TSENG) {
+    if (v == SVGA_640X400 + 1 && Settings.expanded_vga == TSENG) {
         ConsolePrintf("%s", TSENG_MESSAGE);
-    } else if (v >= 1 && v <= 11) {
+    } else if (v >= 1 && v <= DISPLAY_MODES) {  // the token counts from 1
         Settings.display_mode = static_cast<int16_t>(v - 1);
         return;
     } else {

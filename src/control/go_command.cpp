@@ -28,21 +28,21 @@ struct AdjustmentKey {
     int16_t hue, saturation, value;
 };
 constexpr AdjustmentKey AdjustmentKeys[] = {
-    {0x3B, -1, 0, 0},   // F1
-    {0x3C, +1, 0, 0},   // F2
-    {0x68, -24, 0, 0},  // Alt+F1
-    {0x69, +24, 0, 0},  // Alt+F2
-    {0x3D, 0, -1, 0},   // F3
-    {0x3E, 0, +1, 0},   // F4
-    {0x6A, 0, -99, 0},  // Alt+F3
-    {0x6B, 0, +99, 0},  // Alt+F4
-    {0x3F, 0, 0, -1},   // F5
-    {0x40, 0, 0, +1},   // F6
-    {0x6C, 0, 0, -99},  // Alt+F5
-    {0x6D, 0, 0, +99},  // Alt+F6
+    {SCAN_F1, -1, 0, 0},
+    {SCAN_F2, +1, 0, 0},
+    {SCAN_ALT_F1, -24, 0, 0},
+    {SCAN_ALT_F2, +24, 0, 0},
+    {SCAN_F3, 0, -1, 0},
+    {SCAN_F4, 0, +1, 0},
+    {SCAN_ALT_F3, 0, -99, 0},
+    {SCAN_ALT_F4, 0, +99, 0},
+    {SCAN_F5, 0, 0, -1},
+    {SCAN_F6, 0, 0, +1},
+    {SCAN_ALT_F5, 0, 0, -99},
+    {SCAN_ALT_F6, 0, 0, +99},
 };
-constexpr uint8_t SCAN_NEGATIVE = 0x41;  // F7
-constexpr uint8_t SCAN_RESTORE = 0x44;   // F10
+constexpr uint8_t SCAN_NEGATIVE = SCAN_F7;
+constexpr uint8_t SCAN_RESTORE = SCAN_F10;
 
 }  // namespace
 
@@ -73,7 +73,7 @@ bool ViewingPass(bool adjust, uint8_t* ending) {
     }
     if (adjust && ch == 0 && scan != 0 && PaletteAdjustmentKey(scan)) return false;
     *ending = ch;
-    return scan == SCAN_INS || ch == 27 || ch == 'A' || ch == 'a' || ch == 'S' || ch == 's';
+    return scan == SCAN_INS || ch == CHAR_ESC || ch == 'A' || ch == 'a' || ch == 'S' || ch == 's';
 }
 
 uint8_t ViewingLoop(bool adjust) {
@@ -86,7 +86,7 @@ uint8_t ViewingLoop(bool adjust) {
 int GoCommand() {
     HideMouse();
     MouseLeftPresses();
-    if ((!PictureInBoard && SelectedPicture == -1) || !OutputNameValid) {
+    if ((!PictureInBoard && SelectedPicture == NO_PICTURE) || !OutputNameValid) {
         Beep();
         WriteText(23, 1, 0, "               No Output Name!               ", 15, 4);
         Delay(25);
@@ -102,7 +102,7 @@ int GoCommand() {
     if (result == 0) {
         Beep();
         int m = Settings.display_mode;
-        if (m >= 5 && m <= 9) {
+        if (IsVgaMode(m)) {
             BeginPaletteAdjustment();
             ending = ViewingLoop(true);
         } else {

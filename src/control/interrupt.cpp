@@ -9,10 +9,10 @@
 #include "platform/graphics.h"
 #include "platform/keycodes.h"
 #include "platform/toolkit.h"
+#include "render/render_driver.h"
 
 namespace {
 
-constexpr int HERCULES_MODE = 10;
 const char QUESTION[] = "Abort or Save? (A/S)";
 
 }  // namespace
@@ -33,7 +33,7 @@ int16_t CheckInterrupt() {
     SavePromptArea();
     FlushKeys();
     Beep();
-    if (Settings.display_mode == HERCULES_MODE) {
+    if (IsHerculesMode(Settings.display_mode)) {
         SetTextMode2();
         ConsolePrintf("%s", QUESTION);
     } else {

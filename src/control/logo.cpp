@@ -15,7 +15,7 @@ constexpr unsigned LOGO_TICKS = 20;
 }
 
 void ShowLogo() {
-    if (GfxSetVideoMode(0x13)) {
+    if (GfxSetVideoMode(BIOS_MODE_VGA_320X200)) {
         PcxSetDisplay(VGA_320X200X256);
         const std::string logo = LocateDataFile("zedvga.pcx");
         if (PcxReadFilePalette(logo.c_str(), PcxPaletteBuffer) == 0) {
@@ -23,7 +23,7 @@ void ShowLogo() {
             PcxShowFile(logo.c_str(), 0, 0);
             Delay(LOGO_TICKS);
         }
-    } else if (GfxSetVideoMode(0x0E)) {
+    } else if (GfxSetVideoMode(BIOS_MODE_EGA_640X200)) {
         PcxSetDisplay(EGA_640X200X16);
         if (PcxReadFilePalette(LocateDataFile("girlega.pcx").c_str(), PcxPaletteBuffer) == 0) {
             PcxSetPalette(PcxPaletteBuffer);

@@ -40,7 +40,7 @@ void ResetProgramState() {
     ResetErrorRows();
 
     std::memset(&PictureList, 0, sizeof PictureList);
-    SelectedPicture = -1;
+    SelectedPicture = NO_PICTURE;
     std::memset(OutputName, 0, sizeof OutputName);
     OutputNameValid = OFF;
     ResetOverlayMarkers();

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/frontend.h"
 #include "platform/toolkit.h"
+#include "render/render_driver.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int SaveByFormat(char* name, SaveNaming naming) {
     switch (Settings.output_format) {
         case FORMAT_PIK: {
             int m = Settings.display_mode;
-            if (m == 0 || m == 1 || m == 10) saved = SaveVideoMemoryPik(name);
+            if (IsSavedFromVideoMemory(m)) saved = SaveVideoMemoryPik(name);
             else saved = SaveScreenPik(name);
             break;
         }

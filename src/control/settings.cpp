@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "render/render_driver.h"
+
 SettingsRecord Settings;
 
 uint16_t SquareTableStore[127];
@@ -9,8 +11,8 @@ uint16_t* const SquareTable = SquareTableStore + 63;
 
 void InitSettings() {
     std::memset(&Settings, 0, sizeof Settings);
-    Settings.display_mode = 3;
-    Settings.expanded_vga = 0;
+    Settings.display_mode = EGA_640X200;
+    Settings.expanded_vga = VIDEO7;
     Settings.pattern = 0;
     Settings.bright_adjustment = 0;
     Settings.bright_column = 13;

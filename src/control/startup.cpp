@@ -20,6 +20,7 @@
 #include "platform/dos.h"
 #include "platform/frontend.h"
 #include "platform/graphics.h"
+#include "platform/mouse.h"
 #include "platform/pcx_toolkit.h"
 #include "platform/signals.h"
 #include "platform/terminal.h"
@@ -73,12 +74,12 @@ void CardWarningScreen() {
 }
 
 void SetUpMouse() {
-    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_RESET, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
-    if (ax != -1) return;
+    if (ax != MOUSE_PRESENT) return;
     Settings.has_mouse = ON;
     SetMousePosition(24, 24);
-    ax = 10, bx = 0, cx = 0x0000, dx = 0x7F18;
+    ax = MOUSE_SET_TEXT_CURSOR, bx = 0, cx = 0x0000, dx = 0x7F18;
     MouseCall(&ax, &bx, &cx, &dx);
     SetMouseLimits();
     HideMouse();

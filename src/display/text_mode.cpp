@@ -6,13 +6,13 @@
 #include "platform/video.h"
 
 void RestoreTextMode() {
-    GfxSetVideoMode(0x0E);
-    VideoSetMode(2);
+    GfxSetVideoMode(BIOS_MODE_EGA_640X200);
+    VideoSetMode(BIOS_MODE_TEXT_BW80);
     if (VideoState(nullptr, nullptr, nullptr)) {
-        SetTextMode(3, 25);
+        SetTextMode(BIOS_MODE_TEXT_CO80, 25);
         SetAreaColors(0, 0, 24, 79, 15, 1);
     } else {
-        SetTextMode(7, 25);
+        SetTextMode(BIOS_MODE_MONO_TEXT, 25);
     }
 }
 
@@ -21,7 +21,7 @@ void ClearTextScreen() {
     SetAreaColors(0, 0, 24, 79, 15, 1);
 }
 
-void SetTextMode2() { VideoSetMode(2); }
+void SetTextMode2() { VideoSetMode(BIOS_MODE_TEXT_BW80); }
 
 void CursorNormal() { SetCursorShape(false, 12, 13); }
 void CursorHidden() { SetCursorShape(true, 12, 13); }

@@ -13,27 +13,27 @@ void MouseCall(int16_t* ax, int16_t* bx, int16_t* cx, int16_t* dx) { MouseInt33(
 
 void HideMouse() {
     if (!Settings.has_mouse) return;
-    int16_t ax = 2, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_HIDE_CURSOR, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
 }
 
 void ShowMouse() {
     if (!Settings.has_mouse) return;
-    int16_t ax = 1, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_SHOW_CURSOR, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
 }
 
 void SetMouseLimits() {
     if (!Settings.has_mouse) return;
-    int16_t ax = 7, bx = 0, cx = 0, dx = 632;
+    int16_t ax = MOUSE_SET_X_RANGE, bx = 0, cx = 0, dx = 632;
     MouseCall(&ax, &bx, &cx, &dx);
-    ax = 8, bx = 0, cx = 0, dx = 192;
+    ax = MOUSE_SET_Y_RANGE, bx = 0, cx = 0, dx = 192;
     MouseCall(&ax, &bx, &cx, &dx);
 }
 
 void ResetMouse() {
     if (!Settings.has_mouse) return;
-    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_RESET, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
 }
 
@@ -41,19 +41,19 @@ void ReinitMouse() {
     if (!Settings.has_mouse) return;
     ResetMouse();
     // The software cursor: screen mask 0000h, cursor mask 7F18h.
-    int16_t ax = 10, bx = 0, cx = 0x0000, dx = 0x7F18;
+    int16_t ax = MOUSE_SET_TEXT_CURSOR, bx = 0, cx = 0x0000, dx = 0x7F18;
     MouseCall(&ax, &bx, &cx, &dx);
 }
 
 void SetMousePosition(int x, int y) {
     if (!Settings.has_mouse) return;
-    int16_t ax = 4, bx = 0, cx = static_cast<int16_t>(x), dx = static_cast<int16_t>(y);
+    int16_t ax = MOUSE_SET_POSITION, bx = 0, cx = static_cast<int16_t>(x), dx = static_cast<int16_t>(y);
     MouseCall(&ax, &bx, &cx, &dx);
 }
 
 int MouseLeftPresses() {
     if (!Settings.has_mouse) return 0;
-    int16_t ax = 5, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_GET_PRESSES, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
     return bx;
 }

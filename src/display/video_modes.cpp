@@ -5,6 +5,7 @@
 #include "control/settings.h"
 #include "display/text_mode.h"
 #include "display/text_services.h"
+#include "platform/adapter_ports.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/video.h"
@@ -27,6 +28,12 @@ constexpr uint8_t VIDEO7_BL[3] = {0x66, 0x67, 0x69};
 constexpr uint8_t TSENG_AL[3] = {0x2E, 0x2E, 0x30};
 constexpr uint8_t PARADISE_AL[3] = {0x5E, 0x5F, 0x5F};
 
+// The chipsets' extension registers and the Hercules mode control port's values.
+constexpr uint8_t VIDEO7_EXTENSIONS = 0x06, VIDEO7_EXTENSIONS_ON = 0xEA;  // sequencer register
+constexpr uint8_t PARADISE_PR5 = 0x0F, PARADISE_UNLOCK = 0x05;             // graphics controller register
+constexpr uint8_t HERC_ALLOW_GRAPHICS = 0x01;                               // configuration switch
+constexpr uint8_t HERC_DISPLAY_OFF = 0x00, HERC_GRAPHICS_ON_PAGE_0 = 0x0A;  // mode control
+
 // How each display mode is set, and the Screen it gives (row_bytes 0: unchanged).
 enum class SetBy : uint8_t { Library, Bios, Chipset, Hercules };
 struct ModeSetUp {
@@ -36,18 +43,18 @@ struct ModeSetUp {
 };
 constexpr int DISPLAY_MODE_COUNT = 11;
 constexpr ModeSetUp MODE_SET_UP[DISPLAY_MODE_COUNT] = {
-    //  how               mode  row_bytes max_x max_y
-    {SetBy::Library,  0x04, 320, 319, 199},
-    {SetBy::Library,  0x06, 640, 639, 199},
-    {SetBy::Library,  0x0D, 320, 319, 199},
-    {SetBy::Library,  0x0E, 640, 639, 199},
-    {SetBy::Bios,     0x10, 640, 639, 349},
-    {SetBy::Library,  0x13,   0, 319, 199},
-    {SetBy::Library,  0x12,   0, 639, 479},
-    {SetBy::Chipset,  0x13, 640, 639, 399},
-    {SetBy::Chipset,  0x13, 640, 639, 479},
-    {SetBy::Chipset,  0x13, 800, 799, 599},
-    {SetBy::Hercules, 0x00, 720, 719, 347},
+    //  how            mode                   row_bytes max_x max_y
+    {SetBy::Library,   BIOS_MODE_CGA_320X200, 320, 319, 199},
+    {SetBy::Library,   BIOS_MODE_CGA_640X200, 640, 639, 199},
+    {SetBy::Library,   BIOS_MODE_EGA_320X200, 320, 319, 199},
+    {SetBy::Library,   BIOS_MODE_EGA_640X200, 640, 639, 199},
+    {SetBy::Bios,      BIOS_MODE_EGA_640X350, 640, 639, 349},
+    {SetBy::Library,   BIOS_MODE_VGA_320X200, 0, 319, 199},
+    {SetBy::Library,   BIOS_MODE_VGA_640X480, 0, 639, 479},
+    {SetBy::Chipset,   BIOS_MODE_VGA_320X200, 640, 639, 399},
+    {SetBy::Chipset,   BIOS_MODE_VGA_320X200, 640, 639, 479},
+    {SetBy::Chipset,   BIOS_MODE_VGA_320X200, 800, 799, 599},
+    {SetBy::Hercules,  0x00,                  720, 719, 347},
 };
 
 int16_t VgaInitError() {
@@ -59,18 +66,18 @@ int16_t VgaInitError() {
 int16_t SetChipsetMode(int index) {
     bool ok;
     switch (Settings.expanded_vga) {
-        case 0:
+        case VIDEO7:
             ok = VideoSetVideo7Mode(VIDEO7_BL[index]);
-            PortOut(0x3C4, 0x06);  // extensions on
-            PortOut(0x3C5, 0xEA);
+            PortOut(SEQ_INDEX, VIDEO7_EXTENSIONS);
+            PortOut(SEQ_DATA, VIDEO7_EXTENSIONS_ON);
             break;
-        case 1:
+        case TSENG:
             ok = VideoSetMode(TSENG_AL[index]);
             break;
-        case 2:
+        case PARADISE:
             ok = VideoSetMode(PARADISE_AL[index]);
-            PortOut(0x3CE, 0x0F);  // unlock the extended registers
-            PortOut(0x3CF, 0x05);
+            PortOut(GC_INDEX, PARADISE_PR5);  // unlock the extended registers
+            PortOut(GC_DATA, PARADISE_UNLOCK);
             break;
         default:
             return VgaInitError();
@@ -84,13 +91,13 @@ int16_t SetChipsetMode(int index) {
 
 void SetHerculesGraphics() {
     VideoSetHercules();       // the BIOS data area now claims mode 7, 80 columns, page 8000h
-    PortOut(0x3BF, 0x01);     // allow graphics
-    PortOut(0x3B8, 0x00);     // display off while the CRT controller is programmed
+    PortOut(HERC_CONFIG, HERC_ALLOW_GRAPHICS);
+    PortOut(HERC_MODE_CONTROL, HERC_DISPLAY_OFF);  // while the CRT controller is programmed
     for (const CrtcValue& r : HERC_CRTC) {  // word output: index low, value high
-        PortOut(0x3B4, r.index);
-        PortOut(0x3B5, r.value);
+        PortOut(HERC_CRTC_INDEX, r.index);
+        PortOut(HERC_CRTC_DATA, r.value);
     }
-    PortOut(0x3B8, 0x0A);     // graphics, display on, page 0
+    PortOut(HERC_MODE_CONTROL, HERC_GRAPHICS_ON_PAGE_0);  // display on
 }
 
 int16_t SetDisplayMode() {

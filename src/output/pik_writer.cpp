@@ -14,23 +14,26 @@
 #include "display/video_modes.h"
 #include "output/output_guard.h"
 #include "palette/palette_opt.h"
+#include "platform/adapter_ports.h"
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
+#include "platform/graphics.h"
 #include "platform/little_endian.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
+#include "render/render_driver.h"
 
 namespace {
 
-constexpr uint16_t GC_INDEX = 0x3CE, GC_DATA = 0x3CF, READ_MAP_SELECT = 4;
+constexpr uint8_t READ_MAP_SELECT = 4;  // graphics controller register
 constexpr uint8_t BSAVE_MARK = 0xFD;
 constexpr uint16_t CGA_SEGMENT = 0xB800, HERCULES_SEGMENT = 0xB000, EGA_SEGMENT = 0xA000;
 constexpr uint16_t CGA_BYTES = 16384, HERCULES_BYTES = 32768;
 constexpr uint16_t HERCULES_MODE_WORD = 72;
 
 // The chipset bits of the mode word: Video7, Tseng, Paradise.
-constexpr uint8_t CHIPSET_BITS[3] = {0x80, 0xC0, 0x40};
+constexpr uint8_t CHIPSET_BITS[CHIPSETS] = {0x80, 0xC0, 0x40};
 
 // Display memory as a block is made; 64000 bytes is the largest (mode 13h).
 uint8_t Memory[64000];
@@ -149,10 +152,10 @@ void PikFileName(char* name, char file[PIK_NAME_BYTES]) {
 
 uint16_t PikPlaneLength(int bios_mode) {
     switch (bios_mode) {
-        case 0x0D: return 10000;
-        case 0x0E: return 20000;
-        case 0x10: return 33000;
-        case 0x13: return 64000;
+        case BIOS_MODE_EGA_320X200: return 10000;
+        case BIOS_MODE_EGA_640X200: return 20000;
+        case BIOS_MODE_EGA_640X350: return 33000;
+        case BIOS_MODE_VGA_320X200: return 64000;
         default: return 56000;
     }
 }
@@ -168,15 +171,15 @@ int SaveScreenPik(char* name) {
     const int bios_mode = BiosVideoMode() & 0xFF;
     uint8_t header[PIK_HEADER_BYTES];
     int mode_word = bios_mode;
-    if (mode >= 7 && mode <= 9 && Settings.expanded_vga >= 0 && Settings.expanded_vga <= 2)
+    if (IsSuperVgaMode(mode) && Settings.expanded_vga >= 0 && Settings.expanded_vga < CHIPSETS)
         mode_word = (bios_mode | CHIPSET_BITS[Settings.expanded_vga]) & 0xFF;
     Put16(header, static_cast<unsigned>(mode_word));
     for (int i = 0; i < 17; ++i)
-        header[2 + i] = mode == 6 ? static_cast<uint8_t>(i < 16 ? i : 0) : PaletteMap[i];
+        header[2 + i] = mode == VGA_640X480X16 ? static_cast<uint8_t>(i < 16 ? i : 0) : PaletteMap[i];
     std::memcpy(header + 19, CurrentPalette, 768);
     if (!WriteAll(handle, header, sizeof header)) return DiskFull(handle);
 
-    if (mode >= 7 && mode <= 9) {
+    if (IsSuperVgaMode(mode)) {
         uint8_t row[800];
         const int width = Screen.max_x + 1 > 800 ? 800 : Screen.max_x + 1;
         for (int y = 0; y <= Screen.max_y && width > 0; ++y) {
@@ -191,7 +194,7 @@ int SaveScreenPik(char* name) {
             uint8_t head[PIK_BLOCK_HEAD_BYTES];
             BlockHead(head, EGA_SEGMENT, length);
             if (!WriteAll(handle, head, sizeof head)) return DiskFull(handle);
-            if (mode == 5) MakeLinear(length);
+            if (mode == VGA_320X200X256) MakeLinear(length);
             else MakePlane(p, length);
             if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
         }
@@ -209,14 +212,14 @@ int SaveVideoMemoryPik(char* name) {
     int handle = DosSafeCreate(file);
     if (handle < 0) CannotCreate(file);
 
-    const bool hercules = Settings.display_mode == 10;
+    const bool hercules = IsHerculesMode(Settings.display_mode);
     const uint16_t length = hercules ? HERCULES_BYTES : CGA_BYTES;
     uint8_t header[2 + PIK_BLOCK_HEAD_BYTES];
     Put16(header, hercules ? HERCULES_MODE_WORD : static_cast<unsigned>(BiosVideoMode() & 0xFF));
     BlockHead(header + 2, hercules ? HERCULES_SEGMENT : CGA_SEGMENT, length);
     if (!WriteAll(handle, header, sizeof header)) return DiskFull(handle);
     if (hercules) MakeHerculesMemory();
-    else MakeCgaMemory(Settings.display_mode == 0 ? 2 : 1);
+    else MakeCgaMemory(Settings.display_mode == CGA_320X200 ? 2 : 1);
     if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
     if (Finish(handle) != 0) return -1;
     Beep();

@@ -135,7 +135,7 @@ int SavePng(const char* file, int form) {
     job.screen_w = Screen.max_x + 1;
     job.screen_h = Screen.max_y + 1;
     const int mode = Settings.display_mode;
-    job.colors = DisplayModes[mode >= 0 && mode < DISPLAY_MODES ? mode : 5].colors;
+    job.colors = DisplayModes[IsDisplayMode(mode) ? mode : VGA_320X200X256].colors;
     job.depth = DepthOf(job.colors);
     for (int i = 0; i < job.colors; ++i) {
         uint8_t rgb[3];

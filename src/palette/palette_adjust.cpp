@@ -4,6 +4,7 @@
 
 #include "control/settings.h"
 #include "palette/palette_opt.h"
+#include "render/render_driver.h"
 
 uint8_t SavedPalette[256][3];
 double HsvTable[256][3];
@@ -42,7 +43,7 @@ void RecomputeEntry(int i) {
 }
 }  // namespace
 
-int AdjustedEntries() { return Settings.display_mode == 6 ? 16 : 256; }
+int AdjustedEntries() { return Settings.display_mode == VGA_640X480X16 ? 16 : 256; }
 
 void PaletteToHsv(int i) {
     double r = SavedPalette[i][0] / 63.0, g = SavedPalette[i][1] / 63.0, b = SavedPalette[i][2] / 63.0;

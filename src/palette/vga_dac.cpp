@@ -6,6 +6,7 @@
 #include "control/settings.h"
 #include "display/prompt_area.h"
 #include "display/text_services.h"
+#include "palette/palette_modes.h"
 #include "palette/palette_opt.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -35,7 +36,8 @@ int SetGrayPalette(int n) {
 int SetDefaultPalette() {
     std::memcpy(CurrentPalette, DefaultPalette, sizeof CurrentPalette);
     const int result = UploadPalette(256);
-    if (Settings.display_mode == 4 || Settings.display_mode == 6) VideoSetAllPaletteRegs(IdentityRegisters);
+    if (IsSixteenColourMode(Settings.display_mode) && HasColorOption(Settings.display_mode))
+        VideoSetAllPaletteRegs(IdentityRegisters);
     return result;
 }
 

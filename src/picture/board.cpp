@@ -24,7 +24,7 @@ constexpr int STAGING_BYTES = 32768;
 uint8_t Staging[STAGING_BYTES];       // the loader's chunk buffer; keeps old bytes on a short read
 uint16_t BoardColorTable[256];        // the colour-mapped loader's table
 
-void WriteControl() { CardOut(static_cast<uint16_t>(Board.base_port + 0), Board.control); }
+void WriteControl() { CardOut(static_cast<uint16_t>(Board.base_port + CARD_CONTROL_PORT), Board.control); }
 
 void SelectBank(int bank) {
     Board.control = static_cast<uint8_t>((Board.control & ~3) | bank);
@@ -39,8 +39,9 @@ uint16_t WindowOffset(int32_t y, int32_t x) { return static_cast<uint16_t>((y & 
 
 void SetIndexed(int index, int value) {
     const uint16_t v = static_cast<uint16_t>(value);
-    CardOut(static_cast<uint16_t>(Board.base_port + 7), static_cast<uint8_t>(index));
-    CardOut(static_cast<uint16_t>(Board.base_port + ((v & 0x100) ? 4 : 5)), static_cast<uint8_t>(v & 0xFF));
+    CardOut(static_cast<uint16_t>(Board.base_port + CARD_REGISTER_INDEX_PORT), static_cast<uint8_t>(index));
+    const uint16_t data_port = (v & 0x100) ? CARD_DATA_HIGH_PORT : CARD_DATA_PORT;
+    CardOut(static_cast<uint16_t>(Board.base_port + data_port), static_cast<uint8_t>(v & 0xFF));
 }
 
 // A number after an ICBSET letter: blanks, tabs and dashes, then digits, read as a 16-bit int.
@@ -208,10 +209,10 @@ int InitBoard() {
     for (const auto& r : registers) SetIndexed(r[0], r[1]);
 
     // The period code set the bit fields between the two writes; both carry the final byte.
-    CardOut(static_cast<uint16_t>(Board.base_port + 2), Board.hs);
-    CardOut(static_cast<uint16_t>(Board.base_port + 2), Board.hs);
-    CardOut(static_cast<uint16_t>(Board.base_port + 3), Board.cv);
-    CardOut(static_cast<uint16_t>(Board.base_port + 3), Board.cv);
+    CardOut(static_cast<uint16_t>(Board.base_port + CARD_HS_PORT), Board.hs);
+    CardOut(static_cast<uint16_t>(Board.base_port + CARD_HS_PORT), Board.hs);
+    CardOut(static_cast<uint16_t>(Board.base_port + CARD_CV_PORT), Board.cv);
+    CardOut(static_cast<uint16_t>(Board.base_port + CARD_CV_PORT), Board.cv);
     return 0;
 }
 
@@ -245,7 +246,7 @@ void LiveVideo() {
 }
 
 void TriggerGrab() {
-    CardOut(static_cast<uint16_t>(Board.base_port + 1), 0);
+    CardOut(static_cast<uint16_t>(Board.base_port + CARD_TRIGGER_PORT), 0);
     // The card's settling time is a busy loop of 4000 passes; volatile keeps it.
     volatile int pass = 0;
     while (pass < 4000) pass = pass + 1;
@@ -290,9 +291,10 @@ int LoadBoardFile(const char* name) {
     ReadField8(file, &h.descriptor);
     DosSeek(file, TARGA_HEADER_BYTES + h.id_length, SEEK_SET);
 
-    const bool true_color = h.color_map_type == 0 && h.image_type == 2 && h.descriptor <= 1 &&
+    const bool true_color = h.color_map_type == 0 && h.image_type == TARGA_TRUE_COLOR && h.descriptor <= 1 &&
                             (h.pixel_depth == 16 || h.pixel_depth == 15);
-    const bool mapped = h.color_map_type == 1 && h.image_type == 1 && h.descriptor == 0 && h.pixel_depth == 8;
+    const bool mapped =
+        h.color_map_type == 1 && h.image_type == TARGA_MAPPED && h.descriptor == 0 && h.pixel_depth == 8;
     // A width of 0, or one that leaves no whole row in a chunk, cannot be staged.
     if ((!true_color && !mapped) || h.width == 0 || h.width > 16384) {
         DosClose(file);

@@ -44,7 +44,7 @@ int ReadDecodedHeader(const DecodedFormat* format, int file, TargaHeader* header
     *header = TargaHeader{};
     uint32_t width = 0, height = 0;
     if (format->read_size(file, &width, &height) != 0) return -1;
-    header->image_type = 2;
+    header->image_type = TARGA_TRUE_COLOR;
     header->pixel_depth = 24;
     header->width = static_cast<uint16_t>(width > 65535 ? 65535 : width);
     header->height = static_cast<uint16_t>(height > 65535 ? 65535 : height);

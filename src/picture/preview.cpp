@@ -9,25 +9,25 @@
 
 int AskOversize() {
     int window = WinCreate(3, 63, 0x70);
-    if (window < 0) return -1;  // a question that cannot be shown counts as Y
+    if (window < 0) return OVERSIZE_PREVIEW;  // a question that cannot be shown counts as Y
     if (WinOpen(window, 10, 8, 1, 4) != 0) {
         WinDestroy(window);
-        return -1;
+        return OVERSIZE_PREVIEW;
     }
     if (WinWrite(window, 1, 1, "File too big to display directly - Use Preview Mode (Y/N/Q):") != 0 ||
         WinError()) {
         WinClose(window);
         WinDestroy(window);
-        return -1;
+        return OVERSIZE_PREVIEW;
     }
     int key = GetKey();
     int closed = WinClose(window);
     WinDestroy(window);
     CursorHidden();
-    if (closed != 0 || WinError()) return -1;
-    if (key == 'y' || key == 'Y') return -1;
-    if (key == 'q' || key == 'Q') return -3;
-    return 0;
+    if (closed != 0 || WinError()) return OVERSIZE_PREVIEW;
+    if (key == 'y' || key == 'Y') return OVERSIZE_PREVIEW;
+    if (key == 'q' || key == 'Q') return OVERSIZE_QUIT;
+    return OVERSIZE_NO_PREVIEW;
 }
 
 void DrawPreview() {

@@ -1,5 +1,6 @@
 // Oversize pictures with the card in use: the preview question and the scaled copy.
 #pragma once
 
-int AskOversize();   // -1 preview, -3 quit, 0 no preview
+enum : int { OVERSIZE_NO_PREVIEW = 0, OVERSIZE_PREVIEW = -1, OVERSIZE_QUIT = -3 };
+int AskOversize();   // OVERSIZE_PREVIEW also when the question cannot be shown
 void DrawPreview();

@@ -79,7 +79,9 @@ int ReadTargaHeader(const char* path, int* handle, TargaHeader* header) {
     ReadField8(*handle, &header->pixel_depth);
     ReadField8(*handle, &header->descriptor);
     switch (header->image_type) {
-    case 1: case 2: case 3: case 9: case 10: case 11: case 32: case 33:
+    case TARGA_MAPPED: case TARGA_TRUE_COLOR: case TARGA_GRAY:
+    case TARGA_RLE_MAPPED: case TARGA_RLE_TRUE_COLOR: case TARGA_RLE_GRAY:
+    case TARGA_HUFFMAN_MAPPED: case TARGA_HUFFMAN_QUADTREE:
         return 0;
     default:
         return -1;
@@ -89,10 +91,12 @@ int ReadTargaHeader(const char* path, int* handle, TargaHeader* header) {
 int CheckTargaHeader(const TargaHeader& header) {
     if (header.color_map_type > 1) return -1;
     switch (header.image_type) {
-    case 1: case 2: case 3: case 9: case 10: case 11: break;
+    case TARGA_MAPPED: case TARGA_TRUE_COLOR: case TARGA_GRAY:
+    case TARGA_RLE_MAPPED: case TARGA_RLE_TRUE_COLOR: case TARGA_RLE_GRAY: break;
     default: return -1;
     }
-    if ((header.image_type == 1 || header.image_type == 9) && header.pixel_depth != 8) return -1;
+    const bool mapped = header.image_type == TARGA_MAPPED || header.image_type == TARGA_RLE_MAPPED;
+    if (mapped && header.pixel_depth != 8) return -1;
     // An empty picture, or one beyond the signed 16-bit coordinates, cannot be fetched.
     if (header.width == 0 || header.height == 0) return -1;
     if (header.width > TARGA_MAX_SIDE || header.height > TARGA_MAX_SIDE) return -1;
@@ -112,7 +116,7 @@ int ProbePicture(const char* path) {
     int handle = -1;
     if (!ReaderName(path, name) || ReadTargaHeader(name, &handle, &ProbeHeader) == -1) {
         CloseHandle(&handle);
-        return -2;
+        return PROBE_UNREADABLE;
     }
     CloseHandle(&handle);
 
@@ -123,15 +127,15 @@ int ProbePicture(const char* path) {
     ResetSampleRect();
 
     if (FitsFrame(ProbeHeader)) return Settings.card_enabled;
-    if (!Settings.card_enabled || Settings.batch_run) return 0;
+    if (!Settings.card_enabled || Settings.batch_run) return PROBE_FILE_READER;
     int answer = AskOversize();
-    if (answer == -3) return -3;
-    if (answer == -1) ComputePreviewScale();  // also sets PreviewMode
-    return 0;
+    if (answer == OVERSIZE_QUIT) return PROBE_QUIT;
+    if (answer == OVERSIZE_PREVIEW) ComputePreviewScale();  // also sets PreviewMode
+    return PROBE_FILE_READER;
 }
 
 int OpenTargaReader() {
-    if (SelectedPicture == -1) return -1;
+    if (SelectedPicture == NO_PICTURE) return PICTURE_UNREADABLE;
     Picture& p = ThePicture;
     p.map_bytes = 0;
     p.use_map = OFF;
@@ -139,12 +143,12 @@ int OpenTargaReader() {
     if (PictureOpen) ClosePicture();
 
     char name[READER_NAME_BYTES];
-    if (!ReaderName(PicturePath, name)) return -1;
+    if (!ReaderName(PicturePath, name)) return PICTURE_UNREADABLE;
     TargaHeader& h = p.header;
-    if (ReadTargaHeader(name, &p.file, &h) == -1) return -1;
+    if (ReadTargaHeader(name, &p.file, &h) == -1) return PICTURE_UNREADABLE;
     if (CheckTargaHeader(h) == -1) {
         CloseHandle(&p.file);
-        return -2;
+        return PICTURE_REFUSED;
     }
     if (const DecodedFormat* format = SniffPicture(p.file)) return OpenDecodedPicture(format);
 
@@ -169,8 +173,8 @@ int OpenTargaReader() {
     // The length fields are honoured even when no colour map is announced.
     DosSeek(p.file, pixels_start, SEEK_SET);
 
-    p.use_map = (h.image_type == 1 && p.map_bytes <= 1024) || h.image_type == 9 ? ON : OFF;
-    p.rle = h.image_type > 8 ? ON : OFF;
+    p.use_map = (h.image_type == TARGA_MAPPED && p.map_bytes <= 1024) || h.image_type == TARGA_RLE_MAPPED ? ON : OFF;
+    p.rle = h.image_type >= TARGA_RLE_MAPPED ? ON : OFF;
 
     // A 24-bit pair is widened to 4-byte slots in place, so the pair holds 4 bytes a pixel.
     const int32_t slot_bytes = p.bytes_per_pixel == 3 ? 4 : p.bytes_per_pixel;
@@ -186,12 +190,12 @@ int OpenTargaReader() {
     if (p.rle) {
         if (SetUpRle(p.file, p.bytes_per_pixel) == -1) {
             CloseHandle(&p.file);
-            return -2;
+            return PICTURE_REFUSED;
         }
         PictureOpen = ON;
         if (Decompress() != 0) {
             ReleaseRle();
-            return -2;
+            return PICTURE_REFUSED;
         }
         ReleaseRle();
     }
@@ -199,7 +203,7 @@ int OpenTargaReader() {
     ReadNextPair();
     Source.first_row = 0;
     Source.last_row = 1;
-    return 0;
+    return PICTURE_OPENED;
 }
 
 int OpenPicture(const char* path, int16_t* reached_end) {
@@ -214,26 +218,26 @@ int OpenPicture(const char* path, int16_t* reached_end) {
 
     int16_t r = static_cast<int16_t>(ProbePicture(path));
     PictureInBoard = r;
-    if (r == -2) {
+    if (r == PROBE_UNREADABLE) {
         PictureRectToFrame();
         PictureInBoard = Settings.card_enabled;
-        return -1;
+        return PICTURE_UNREADABLE;
     }
-    if (r == -3) {
+    if (r == PROBE_QUIT) {
         PictureInBoard = Settings.card_enabled;
-        return -3;
+        return PICTURE_QUIT;
     }
 
     int result;
-    if (r != 0) {
+    if (r != PROBE_FILE_READER) {
         // The loader gets the file the probe read, ".TGA" rule included.
         char name[READER_NAME_BYTES];
         ReaderName(path, name);  // fits: the probe read it
         FillFrame(0);
         NoteBoardPictureFile("");
-        if (LoadBoardFile(name) != 0) return -1;
+        if (LoadBoardFile(name) != 0) return PICTURE_UNREADABLE;
         NoteBoardPictureFile(name);  // its outputs must spare that file too
-        result = 0;
+        result = PICTURE_OPENED;
     } else {
         CopyText(PicturePath, path, sizeof PicturePath);
         result = OpenTargaReader();

@@ -20,6 +20,12 @@ struct TargaHeader {
     uint8_t descriptor;
 };
 constexpr int TARGA_HEADER_BYTES = 18;
+// Image types; those from TARGA_RLE_MAPPED on are compressed.
+enum : uint8_t {
+    TARGA_MAPPED = 1, TARGA_TRUE_COLOR = 2, TARGA_GRAY = 3,
+    TARGA_RLE_MAPPED = 9, TARGA_RLE_TRUE_COLOR = 10, TARGA_RLE_GRAY = 11,
+    TARGA_HUFFMAN_MAPPED = 32, TARGA_HUFFMAN_QUADTREE = 33,  // passed by the header read only
+};
 
 struct Picture {
     TargaHeader header;
@@ -40,17 +46,28 @@ extern int16_t PictureOpen;       // flag
 extern int16_t PreviewMode;       // flag
 extern int16_t PictureInBoard;    // flag; starts on
 extern char PicturePath[PATHLENGTH + 1 + 4];  // the file reader's picture; longer paths are refused
-// The picture list's selected entry, -1 for none: the file reader refuses to open without one.
-// The browser and GRAB set it.
+// The picture list's selected entry, NO_PICTURE for none: the file reader refuses to open
+// without one. The browser and GRAB set it.
 extern int16_t SelectedPicture;
+constexpr int16_t NO_PICTURE = -1;
 
-// 0, -1, -2, -3. When reached_end is given it says whether the open ran to its end (on with
+// The results of OpenPicture and of the file reader's OpenTargaReader.
+enum : int {
+    PICTURE_OPENED = 0,
+    PICTURE_UNREADABLE = -1,  // cannot be opened or read, or the board's loader failed
+    PICTURE_REFUSED = -2,     // the file reader refused the header, or decompression failed
+    PICTURE_QUIT = -3,        // Q to the oversize question
+};
+// ProbePicture's results besides Settings.card_enabled (into the board).
+enum : int { PROBE_FILE_READER = 0, PROBE_UNREADABLE = -2, PROBE_QUIT = -3 };
+
+// PICTURE_OPENED .. PICTURE_QUIT. When reached_end is given it says whether the open ran to its end (on with
 // every result of the file reader and a loaded board; off when the probe refused the file, at
 // the oversize question's Q and when the board's loader failed): only then does the control
 // screen's part of an open follow (OpenPictureOnScreen).
 int OpenPicture(const char* path, int16_t* reached_end = nullptr);
-int ProbePicture(const char* path);  // -2, -3, card_enabled, 0
+int ProbePicture(const char* path);  // PROBE_UNREADABLE, PROBE_QUIT, card_enabled, PROBE_FILE_READER
 int ReadTargaHeader(const char* path, int* handle, TargaHeader* header);  // 0 or -1
 int CheckTargaHeader(const TargaHeader& header);  // 0 accepted, -1 refused
-int OpenTargaReader();               // 0, -1, -2
+int OpenTargaReader();               // PICTURE_OPENED, PICTURE_UNREADABLE, PICTURE_REFUSED
 int ClosePicture();                  // 0

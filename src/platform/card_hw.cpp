@@ -17,18 +17,18 @@ void CardOut(uint16_t port, uint8_t value) {
     if (log_size < LOG) port_log[log_size++] = {port, value};
     Card.in_use = true;
     switch (port & 7) {
-        case 0: {
+        case CARD_CONTROL_PORT: {
             bool was_live = CardIsLive();
             Card.control = value;
             if (was_live != CardIsLive()) ++Card.generation;
             break;
         }
-        case 1: break;  // trigger: the next field is kept when the card freezes
-        case 2: Card.hs = value; break;
-        case 3: Card.cv = value; break;
-        case 4: Card.registers[Card.reg_index % 21] = static_cast<uint16_t>(0x100 | value); break;
-        case 5: Card.registers[Card.reg_index % 21] = value; break;
-        case 7: Card.reg_index = value; break;
+        case CARD_TRIGGER_PORT: break;  // trigger: the next field is kept when the card freezes
+        case CARD_HS_PORT: Card.hs = value; break;
+        case CARD_CV_PORT: Card.cv = value; break;
+        case CARD_DATA_HIGH_PORT: Card.registers[Card.reg_index % CARD_REGISTERS] = static_cast<uint16_t>(0x100 | value); break;
+        case CARD_DATA_PORT: Card.registers[Card.reg_index % CARD_REGISTERS] = value; break;
+        case CARD_REGISTER_INDEX_PORT: Card.reg_index = value; break;
         default: break;
     }
 }

@@ -8,18 +8,29 @@
 
 constexpr int CARD_FRAME_W = 256;
 constexpr int CARD_FRAME_H = 256;
+constexpr int CARD_REGISTERS = 21;  // the indexed registers
 
 struct CardHardware {
     uint16_t frame[CARD_FRAME_H][CARD_FRAME_W];
     uint8_t control;       // last value of port base + 0
     uint8_t hs, cv;        // ports base + 2, base + 3
-    uint16_t registers[21];
+    uint16_t registers[CARD_REGISTERS];
     uint8_t reg_index;
     bool in_use;           // the program has written to the card
     uint32_t generation;   // bumped on every frame change (the monitor redraws)
 };
 extern CardHardware Card;
 
+// The card's ports, relative to its base.
+enum : uint16_t {
+    CARD_CONTROL_PORT = 0,         // bank in the window, live or frozen display
+    CARD_TRIGGER_PORT = 1,         // a write grabs the next field
+    CARD_HS_PORT = 2,
+    CARD_CV_PORT = 3,
+    CARD_DATA_HIGH_PORT = 4,       // an indexed register's low byte where its bit 8 is set
+    CARD_DATA_PORT = 5,            // an indexed register's value below 256
+    CARD_REGISTER_INDEX_PORT = 7,  // the indexed register written next
+};
 void CardOut(uint16_t port, uint8_t value);  // port & 7 selects the card register
 uint16_t CardWindowRead(uint16_t segment, uint16_t offset);   // word at window offset
 void CardWindowWrite(uint16_t segment, uint16_t offset, uint16_t value);

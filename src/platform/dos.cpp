@@ -22,6 +22,8 @@
 
 namespace {
 
+constexpr int EXIT_NOT_EXECUTED = 127;  // a shell's status for a program it could not run
+
 // The one entry of dir whose name matches name case-insensitively (exact match first).
 bool MatchInDirectory(const std::string& dir, const std::string& name, std::string* found) {
     std::string probe = (dir.empty() ? std::string(".") : dir);
@@ -338,7 +340,7 @@ int DosRunShell() {
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
         execl(shell.c_str(), "sh", static_cast<char*>(nullptr));
-        _exit(127);
+        _exit(EXIT_NOT_EXECUTED);
     }
     int status = 0;
     while (pid > 0 && waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -127,7 +127,7 @@ void PlatformIdle() {
         std::fputs("key script exhausted\n", stderr);
         if (window) WindowClose();
         DosRemoveTemps();  // no orderly end, but no file of the run left behind
-        std::_Exit(3);
+        std::_Exit(EXIT_KEY_SCRIPT_EXHAUSTED);
     }
     if (!started) {
         // Without a front end (a unit test of the engine) no key can ever come: fail loudly
@@ -135,7 +135,7 @@ void PlatformIdle() {
         idle_without_input = KbdQueued() ? 0 : idle_without_input + 1;
         if (idle_without_input > 200000) {
             std::fputs("viro: waiting for input that no front end can deliver\n", stderr);
-            std::_Exit(4);
+            std::_Exit(EXIT_NO_INPUT);
         }
     }
     // A sleep every few idle calls: a wait counted in polls (the quit question's 50,000) lasts

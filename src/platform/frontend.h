@@ -11,6 +11,10 @@
 bool FrontendStart(bool batch_run);
 void FrontendStop();
 
+// How the harness ends a run that can get no further key: the key script used up, or no
+// front end to deliver one.
+constexpr int EXIT_KEY_SCRIPT_EXHAUSTED = 3, EXIT_NO_INPUT = 4;
+
 // Every loop that waits for the person calls this on each pass: pumps the front end
 // (events in, picture out at most ~60 times a second), sleeps briefly when nothing is
 // pending, and advances the key script.

@@ -11,7 +11,10 @@ int text_row = 1, text_col = 1;
 
 int GfxSetVideoMode(int mode) {
     switch (mode) {
-        case 2: case 3: case 7: case 4: case 6: case 0x0D: case 0x0E: case 0x10: case 0x12: case 0x13:
+        case BIOS_MODE_TEXT_BW80: case BIOS_MODE_TEXT_CO80: case BIOS_MODE_MONO_TEXT:
+        case BIOS_MODE_CGA_320X200: case BIOS_MODE_CGA_640X200:
+        case BIOS_MODE_EGA_320X200: case BIOS_MODE_EGA_640X200: case BIOS_MODE_EGA_640X350:
+        case BIOS_MODE_VGA_640X480: case BIOS_MODE_VGA_320X200:
             if (!VideoSetMode(static_cast<uint8_t>(mode))) return 0;
             text_row = text_col = 1;
             return 1;

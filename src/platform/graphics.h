@@ -4,7 +4,20 @@
 #include <cstddef>
 #include <cstdint>
 
-// Returns non-zero when the adapter accepts the mode (4, 6, 0Dh, 0Eh, 10h, 12h, 13h, 2, 3, 7).
+// The video BIOS's mode numbers.
+enum : uint8_t {
+    BIOS_MODE_TEXT_BW80 = 0x02,     // 80 x 25 text, colour burst off
+    BIOS_MODE_TEXT_CO80 = 0x03,     // 80 x 25 colour text
+    BIOS_MODE_CGA_320X200 = 0x04,   // 4 colours
+    BIOS_MODE_CGA_640X200 = 0x06,   // 2 colours
+    BIOS_MODE_MONO_TEXT = 0x07,     // the monochrome (Hercules) adapter's text screen
+    BIOS_MODE_EGA_320X200 = 0x0D,   // 16 colours
+    BIOS_MODE_EGA_640X200 = 0x0E,   // 16 colours
+    BIOS_MODE_EGA_640X350 = 0x10,   // 16 colours
+    BIOS_MODE_VGA_640X480 = 0x12,   // 16 colours
+    BIOS_MODE_VGA_320X200 = 0x13,   // 256 colours, one byte a pixel
+};
+// Returns non-zero when the adapter accepts the mode (one of the BIOS modes above).
 int GfxSetVideoMode(int mode);
 void GfxSetTextPosition(int row, int col);  // 1-based, in character cells of the mode's font
 void GfxOutText(const char* text);          // drawn in the mode's highest colour on colour 0

@@ -26,7 +26,7 @@ uint16_t KeyWordForChar(char c) {
             return static_cast<uint16_t>(k.scan << 8 | static_cast<uint8_t>(c));
     if (c == '\r') return SCAN_ENTER << 8 | 0x0D;
     if (c == '\t') return SCAN_TAB << 8 | 0x09;
-    if (c == 27) return SCAN_ESC << 8 | 27;
+    if (c == CHAR_ESC) return SCAN_ESC << 8 | CHAR_ESC;
     if (c == 8) return SCAN_BACKSPACE << 8 | 8;
     return 0;
 }
@@ -34,7 +34,7 @@ uint16_t KeyWordForChar(char c) {
 uint16_t KeyWordForName(const char* name) {
     struct Named { const char* name; uint16_t word; };
     static constexpr Named kNamed[] = {
-        {"Enter", SCAN_ENTER << 8 | 0x0D}, {"Esc", SCAN_ESC << 8 | 0x1B}, {"Tab", SCAN_TAB << 8 | 0x09},
+        {"Enter", SCAN_ENTER << 8 | 0x0D}, {"Esc", SCAN_ESC << 8 | CHAR_ESC}, {"Tab", SCAN_TAB << 8 | 0x09},
         {"Backspace", SCAN_BACKSPACE << 8 | 0x08}, {"Space", SCAN_SPACE << 8 | 0x20},
         {"Ins", SCAN_INS << 8}, {"Del", SCAN_DEL << 8}, {"Home", SCAN_HOME << 8}, {"End", SCAN_END << 8},
         {"PgUp", SCAN_PGUP << 8}, {"PgDn", SCAN_PGDN << 8}, {"Up", SCAN_UP << 8}, {"Down", SCAN_DOWN << 8},

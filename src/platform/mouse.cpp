@@ -36,22 +36,22 @@ void Reset() {
 
 void MouseInt33(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
     if (!m.installed) {
-        if (ax == 0) ax = 0;  // no driver: the reset reports absence
+        if (ax == MOUSE_RESET) ax = 0;  // no driver: the reset reports absence
         return;
     }
     switch (ax) {
-        case 0: Reset(); ax = -1; bx = 2; break;
-        case 1: if (m.hide_count > 0) --m.hide_count; break;
-        case 2: ++m.hide_count; break;
-        case 3:
+        case MOUSE_RESET: Reset(); ax = MOUSE_PRESENT; bx = 2; break;
+        case MOUSE_SHOW_CURSOR: if (m.hide_count > 0) --m.hide_count; break;
+        case MOUSE_HIDE_CURSOR: ++m.hide_count; break;
+        case MOUSE_GET_STATUS:
             bx = m.left ? 1 : 0;
             if (m.wheel_api) {
                 bx = static_cast<int16_t>(bx | (static_cast<uint8_t>(std::clamp(m.wheel, -128, 127)) << 8));
                 m.wheel = 0;
             }
             cx = static_cast<int16_t>(m.x); dx = static_cast<int16_t>(m.y); break;
-        case 4: m.x = cx; m.y = dx; Clamp(); break;
-        case 5:
+        case MOUSE_SET_POSITION: m.x = cx; m.y = dx; Clamp(); break;
+        case MOUSE_GET_PRESSES:
             if (bx == 0) {
                 bx = static_cast<int16_t>(m.presses);
                 cx = static_cast<int16_t>(m.press_x);
@@ -62,7 +62,7 @@ void MouseInt33(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
             }
             ax = m.left ? 1 : 0;
             break;
-        case 6:
+        case MOUSE_GET_RELEASES:
             if (bx == 0) {
                 bx = static_cast<int16_t>(m.releases);
                 m.releases = 0;  // the count is since the last query, as for presses
@@ -71,15 +71,15 @@ void MouseInt33(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
             }
             ax = m.left ? 1 : 0;
             break;
-        case 7: m.min_x = std::min(cx, dx); m.max_x = std::max(cx, dx); Clamp(); break;
-        case 8: m.min_y = std::min(cx, dx); m.max_y = std::max(cx, dx); Clamp(); break;
-        case 10: m.screen_mask = static_cast<uint16_t>(cx); m.cursor_mask = static_cast<uint16_t>(dx); break;
-        case 11:
+        case MOUSE_SET_X_RANGE: m.min_x = std::min(cx, dx); m.max_x = std::max(cx, dx); Clamp(); break;
+        case MOUSE_SET_Y_RANGE: m.min_y = std::min(cx, dx); m.max_y = std::max(cx, dx); Clamp(); break;
+        case MOUSE_SET_TEXT_CURSOR: m.screen_mask = static_cast<uint16_t>(cx); m.cursor_mask = static_cast<uint16_t>(dx); break;
+        case MOUSE_READ_MOTION:
             cx = static_cast<int16_t>(m.mickey_x);
             dx = static_cast<int16_t>(m.mickey_y);
             m.mickey_x = m.mickey_y = 0;
             break;
-        case 0x11:
+        case MOUSE_WHEEL_API:
             if (!m.wheel_api) m.wheel = 0;
             m.wheel_api = true;
             ax = WHEEL_API_ANSWER;

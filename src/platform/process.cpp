@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int EXIT_NO_STANDARD_FILES = 125;  // the child could not open its input or its log
+
 volatile sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int) { interrupted = 1; }
@@ -64,7 +66,7 @@ long StartChild(int (*body)(void*), void* context, const char* log, std::string*
     signal(SIGTERM, SIG_DFL);
     int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
     int out = open(log, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (in < 0 || out < 0) _exit(125);
+    if (in < 0 || out < 0) _exit(EXIT_NO_STANDARD_FILES);
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);

@@ -58,7 +58,7 @@ void Byte(unsigned char c) {
         if (word) Deliver(word);  // an unknown sequence is dropped whole
         return;
     }
-    if (c == 27) {
+    if (c == CHAR_ESC) {
         pending[0] = c;
         pending_length = 1;
         return;
@@ -112,7 +112,7 @@ void TerminalKeysPump() {
     // A lone ESC with nothing after it within a read is the Esc key.
     if (pending_length == 1) {
         pending_length = 0;
-        Deliver(KeyWordForChar(27));
+        Deliver(KeyWordForChar(CHAR_ESC));
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/bios.h"
 #include "platform/frontend.h"
 #include "platform/keycodes.h"
+#include "platform/mouse.h"
 #include "platform/toolkit.h"
 #include "render/view_geometry.h"
 #include "ui/control_screen.h"
@@ -129,14 +130,14 @@ int OpenListedPicture(const char* name) {
 
 void FailedOpen(int result) {
     OutputNameValid = OFF;
-    if (result != -3) ShowReadError();
-    SelectedPicture = -1;
+    if (result != PICTURE_QUIT) ShowReadError();
+    SelectedPicture = NO_PICTURE;
     DrawPictureList();
     ShowMouse();
 }
 
 bool MouseButtonHeld() {
-    int16_t ax = 5, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_GET_PRESSES, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
     return (ax & 1) != 0;
 }
@@ -160,7 +161,7 @@ void Scroll(int step) {
 }
 
 bool IsEndingKey(int key, int ascii) {
-    if (ascii) return key == '\t' || key == '\r' || key == 27;
+    if (ascii) return key == '\t' || key == '\r' || key == CHAR_ESC;
     return key == SCAN_F1 || key == SCAN_F9 || key == SCAN_UP || key == SCAN_DOWN;
 }
 
@@ -179,7 +180,7 @@ void ClearBrowserNames() {
 }
 
 void FillPictureList() {
-    SelectedPicture = -1;
+    SelectedPicture = NO_PICTURE;
     std::memset(PictureList.entries, 0, sizeof PictureList.entries);
     PictureList.dir_size = 0;
     PictureList.top = 0;
@@ -196,7 +197,7 @@ void FillPictureList() {
 void RefreshPictureList() {
     static PictureListRecord fresh;  // the second list: static, as it is some 26 KiB
     PictureList.top = 0;
-    SelectedPicture = -1;
+    SelectedPicture = NO_PICTURE;
     std::memset(fresh.entries, 0, sizeof fresh.entries);
     fresh.dir_size = 0;
     for (int i = 0; i < PictureList.dir_size; ++i)
@@ -275,7 +276,7 @@ void TypeName() {
         CursorNormal();  // the cursor shows where typing goes
         int ascii = 0;
         int key = ReadEditKey(&ascii);
-        EditField(PictureList.typed_name, NAME_ROW, NAME_COLUMN, NAME_TYPED, 3, key, ascii);
+        EditField(PictureList.typed_name, NAME_ROW, NAME_COLUMN, NAME_TYPED, EDIT_CAPITALS, key, ascii);
         CursorHidden();
     }
     const char* name = PictureList.typed_name;
@@ -328,7 +329,7 @@ void EditPath(int edit) {
         CursorNormal();  // the cursor shows where typing goes; hidden again at the end
         int ascii = 0;
         int key = ReadEditKey(&ascii);
-        EditField(path, PATH_ROW, PATH_COLUMN, PATH_TYPED, 3, key, ascii);
+        EditField(path, PATH_ROW, PATH_COLUMN, PATH_TYPED, EDIT_CAPITALS, key, ascii);
         if (!path[0] && GetCurrentDir(0, path, PATHLENGTH + 1) != 0) path[0] = 0;
     }
     if (FloppyNotReady(path)) {
@@ -403,7 +404,7 @@ int EditField(char* text, int row, int column, int width, int mode, int key, int
     int n = static_cast<int>(std::strlen(text));
     int p = 0;
     for (;;) {
-        if (mode == 3 && key_is_ascii && key >= 'a' && key <= 'z') key -= 32;
+        if (mode == EDIT_CAPITALS && key_is_ascii && key >= 'a' && key <= 'z') key -= 32;
         if (IsEndingKey(key, key_is_ascii)) break;
         bool insert = KbdInsertOn();
         if (!key_is_ascii) {
@@ -428,7 +429,7 @@ int EditField(char* text, int row, int column, int width, int mode, int key, int
                 --n;
                 DrawEditCells(text, n, row, column, p, width);
             }
-        } else if (key >= 0x20 && key < 0x7F && (mode != 1 || (key >= '0' && key <= '9'))) {
+        } else if (key >= 0x20 && key < 0x7F && (mode != EDIT_DIGITS || (key >= '0' && key <= '9'))) {
             if (insert) {
                 if (n >= width) {  // the last character falls off
                     n = width - 1;
@@ -449,7 +450,7 @@ int EditField(char* text, int row, int column, int width, int mode, int key, int
         SetCursor(row, column + p);
         key = ReadEditKey(&key_is_ascii);
     }
-    if (mode == 1 && n < width) {
+    if (mode == EDIT_DIGITS && n < width) {
         std::memmove(text + (width - n), text, static_cast<size_t>(n));
         std::memset(text, ' ', static_cast<size_t>(width - n));
         n = width;

@@ -42,9 +42,13 @@ void EditPath(int edit);         // edit (non-zero) and check the picture path, 
 int OpenPictureOnScreen(const char* path);  // OpenPicture's result
 
 // The line editor of every text field. key is the first key, already read: its character
-// when key_is_ascii is set, its scan code otherwise. Modes: 1 digits only (right-aligned at
-// the end), 3 letters become capitals. The text buffer holds at least width + 1 bytes.
+// when key_is_ascii is set, its scan code otherwise. The text buffer holds at least width + 1
+// bytes.
 // Returns the ending key (character or scan code, as key_is_ascii would say).
+enum : int {
+    EDIT_DIGITS = 1,    // digits only, right-aligned at the end
+    EDIT_CAPITALS = 3,  // letters become capitals
+};
 int EditField(char* text, int row, int column, int width, int mode, int key, int key_is_ascii);
 // Reads one key for the line editor (idling while none waits): character or scan code.
 int ReadEditKey(int* key_is_ascii);

@@ -4,7 +4,9 @@
 #include "control/startup.h"
 #include "display/text_services.h"
 #include "picture/board.h"
+#include "platform/graphics.h"
 #include "platform/toolkit.h"
+#include "palette/palette_modes.h"
 #include "render/render_driver.h"
 #include "ui/browser.h"
 #include "ui/ega_shuffle.h"
@@ -31,7 +33,6 @@ constexpr char SECOND_TITLE[] = "  Targa Picture Display and Conversion for the 
 constexpr char BLANK_11[] = "           ";
 constexpr char BLANK_12[] = "            ";
 
-constexpr int TSENG = 1, PARADISE = 2;
 
 void WriteAt(int field, const char* text, int fg, int bg) {
     WriteText(ControlLayout[field].top, ControlLayout[field].left, 0, text, fg, bg);
@@ -48,17 +49,16 @@ void AreaColors(int field, int fg, int bg) {
     SetAreaColors(f.top, f.left, f.bottom, f.right, fg, bg);
 }
 
-bool ModeHasColorOption(int mode) { return mode >= 4 && mode <= 9; }
 }  // namespace
 
 bool ColorOptionValid(int16_t option, int16_t mode) {
     switch (option) {
         case OPTIMIZE_PALETTE:
-        case DEFAULT_PALETTE: return mode >= 4 && mode <= 9;
-        case VGA_64_GRAYS: return mode == 5 || mode == 7 || mode == 8 || mode == 9;
+        case DEFAULT_PALETTE: return HasColorOption(mode);
+        case VGA_64_GRAYS: return IsVga256Mode(mode);
         case VGA_16_GRAYS:
         case VGA_LOAD_DAC:
-        case VGA_SAVE_DAC: return mode >= 5 && mode <= 9;
+        case VGA_SAVE_DAC: return IsVgaMode(mode);
         default: return false;
     }
 }
@@ -122,26 +122,27 @@ void PaintControlScreen() {
 
 void SelectDisplayMode(int16_t mode) {
     int16_t current = Settings.display_mode;
-    if (mode == 7 && Settings.expanded_vga == TSENG) {
+    const int16_t fallback = EGA_640X350;  // where a refused mode falls back when it was current
+    if (mode == SVGA_640X400 && Settings.expanded_vga == TSENG) {
         Beep();
-        mode = current == 7 ? 4 : current;
+        mode = current == SVGA_640X400 ? fallback : current;
     }
-    if (mode == 9 && Settings.expanded_vga == PARADISE) {
+    if (mode == SVGA_800X600 && Settings.expanded_vga == PARADISE) {
         Beep();
-        mode = current == 9 ? 4 : current;
+        mode = current == SVGA_800X600 ? fallback : current;
     }
-    if (mode == 10 && BiosVideoMode() != 7) {
+    if (mode == HERCULES_720X348 && BiosVideoMode() != BIOS_MODE_MONO_TEXT) {
         Beep();
-        mode = current == 10 ? 4 : current;
+        mode = current == HERCULES_720X348 ? fallback : current;
     }
     Settings.display_mode = mode;
 
     for (int m = 0; m < DISPLAY_MODES; ++m)
         if (DisplayModes[m].label) WriteAt(FIELD_MODE_0 + m, DisplayModes[m].label, 15, 0);
-    if (mode >= 0 && mode < DISPLAY_MODES && DisplayModes[mode].label)
+    if (IsDisplayMode(mode) && DisplayModes[mode].label)
         WriteAt(FIELD_MODE_0 + mode, DisplayModes[mode].label, 0, 7);
 
-    if (ModeHasColorOption(mode) && !ColorOptionValid(Settings.color_option, mode)) {
+    if (HasColorOption(mode) && !ColorOptionValid(Settings.color_option, mode)) {
         RejectColorOption();
         CycleColorOption();
     }
@@ -168,7 +169,7 @@ void ShowCrop() {
 
 void ShowColorOption() {
     const FieldRect& f = ControlLayout[FIELD_COLOR_OPTION];
-    if (!ModeHasColorOption(Settings.display_mode)) {
+    if (!HasColorOption(Settings.display_mode)) {
         WriteText(f.top, f.left, 0, BLANK_11, 15, 1);
         WriteText(f.bottom, f.left, 0, BLANK_11, 15, 1);
         return;
@@ -180,7 +181,7 @@ void ShowColorOption() {
 void ShowExpandedVga() {
     const FieldRect& f = ControlLayout[FIELD_EXPANDED_VGA];
     int mode = Settings.display_mode;
-    if (mode >= 7 && mode <= 9) {
+    if (IsSuperVgaMode(mode)) {
         WriteText(f.top, f.left, 0, "Expanded VGA", 0, 7);
         WriteText(f.bottom, f.left, 0, ExpandedVgaText[Settings.expanded_vga], 0, 7);
     } else {
@@ -225,7 +226,7 @@ void CycleViewSize() {
 
 void CycleColorOption() {
     HideMouse();
-    if (ModeHasColorOption(Settings.display_mode)) {
+    if (HasColorOption(Settings.display_mode)) {
         do Settings.color_option = static_cast<int16_t>((Settings.color_option + 1) % 6);
         while (!ColorOptionValid(Settings.color_option, Settings.display_mode));
         Settings.optimize_palette =
@@ -241,10 +242,10 @@ void CycleColorOption() {
 void CycleExpandedVga() {
     HideMouse();
     int mode = Settings.display_mode;
-    if (mode >= 7) {
-        int16_t v = static_cast<int16_t>((Settings.expanded_vga + 1) % 3);
-        if (mode == 7 && v == TSENG) v = PARADISE;  // no 640x400 mode on Tseng
-        if (mode == 9 && v == PARADISE) v = 0;      // no 800x600 mode on Paradise
+    if (mode >= SVGA_640X400) {  // the super-VGA modes and, past them, Hercules
+        int16_t v = static_cast<int16_t>((Settings.expanded_vga + 1) % CHIPSETS);
+        if (mode == SVGA_640X400 && v == TSENG) v = PARADISE;  // no 640x400 mode on Tseng
+        if (mode == SVGA_800X600 && v == PARADISE) v = VIDEO7;      // no 800x600 mode on Paradise
         Settings.expanded_vga = v;
         ShowExpandedVga();
     }

@@ -6,6 +6,8 @@
 #include "picture/board.h"
 #include "picture/targa.h"
 #include "platform/frontend.h"
+#include "platform/keycodes.h"
+#include "platform/mouse.h"
 #include "platform/toolkit.h"
 #include "ui/control_screen.h"
 
@@ -114,7 +116,7 @@ void SelectArea(int tool) {
     int16_t x = START, y = START;
     DrawCrossHair(x, y, &hair);
     if (Settings.has_mouse) {
-        int16_t ax = 11, bx = 0, cx = 0, dx = 0;
+        int16_t ax = MOUSE_READ_MOTION, bx = 0, cx = 0, dx = 0;
         MouseCall(&ax, &bx, &cx, &dx);
     }
     int phase = 1;
@@ -126,7 +128,7 @@ void SelectArea(int tool) {
         if (KeyAvailable(nullptr, nullptr)) {
             key = GetKey();
             key_read = true;
-            click = key == 0x52;  // Insert, and the capital R, which has the same value
+            click = key == SCAN_INS;  // Insert, and the capital R, which has the same value
         } else if (MouseLeftPresses() > 0) {
             click = true;
         }
@@ -144,18 +146,18 @@ void SelectArea(int tool) {
         if (key_read) {
             // Key values are plain numbers: the capitals G, H, I, K, M, O, P, Q steer as well.
             switch (key) {
-                case 0x47: dx = -KEY_STEP; dy = -KEY_STEP; break;
-                case 0x48: dy = -KEY_STEP; break;
-                case 0x49: dx = KEY_STEP; dy = -KEY_STEP; break;
-                case 0x4B: dx = -KEY_STEP; break;
-                case 0x4D: dx = KEY_STEP; break;
-                case 0x4F: dx = -KEY_STEP; dy = KEY_STEP; break;
-                case 0x50: dy = KEY_STEP; break;
-                case 0x51: dx = KEY_STEP; dy = KEY_STEP; break;
+                case SCAN_HOME: dx = -KEY_STEP; dy = -KEY_STEP; break;
+                case SCAN_UP: dy = -KEY_STEP; break;
+                case SCAN_PGUP: dx = KEY_STEP; dy = -KEY_STEP; break;
+                case SCAN_LEFT: dx = -KEY_STEP; break;
+                case SCAN_RIGHT: dx = KEY_STEP; break;
+                case SCAN_END: dx = -KEY_STEP; dy = KEY_STEP; break;
+                case SCAN_DOWN: dy = KEY_STEP; break;
+                case SCAN_PGDN: dx = KEY_STEP; dy = KEY_STEP; break;
                 default: break;
             }
         } else if (Settings.has_mouse) {
-            int16_t ax = 11, bx = 0, cx = 0, mdx = 0;
+            int16_t ax = MOUSE_READ_MOTION, bx = 0, cx = 0, mdx = 0;
             MouseCall(&ax, &bx, &cx, &mdx);
             dx = cx;
             dy = mdx;

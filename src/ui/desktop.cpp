@@ -6,6 +6,7 @@
 #include "control/startup.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
+#include "platform/mouse.h"
 #include "render/render_driver.h"
 #include "ui/browser.h"
 #include "ui/input_loop.h"
@@ -16,7 +17,7 @@ namespace {
 // "EGA 640x350", "super-VGA 800x600", "Hercules".
 void ModeText(char* out, int size) {
     int m = Settings.display_mode;
-    if (m < 0 || m >= DISPLAY_MODES) {
+    if (!IsDisplayMode(m)) {
         out[0] = 0;
         return;
     }
@@ -95,7 +96,7 @@ void UsePicturePath(const char* dir) {
 
 void EnableWheel() {
     if (!Settings.has_mouse) return;
-    int16_t ax = 0x11, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_WHEEL_API, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
 }
 

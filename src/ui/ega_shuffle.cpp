@@ -3,6 +3,7 @@
 #include "control/settings.h"
 #include "display/text_mode.h"
 #include "display/text_services.h"
+#include "palette/palette_modes.h"
 #include "platform/toolkit.h"
 #include "render/render_driver.h"
 #include "ui/browser.h"
@@ -39,7 +40,7 @@ void StepEntry(int i) {
 
 void ShowPaletteBox() {
     int mode = Settings.display_mode;
-    bool shown = mode == 2 || mode == 3 || ((mode == 4 || mode == 6) && Settings.color_option != 0);
+    bool shown = IsSixteenColourMode(mode) && (!HasColorOption(mode) || Settings.color_option != 0);
     if (shown) {
         WriteText(16, 28, 0, "  SHUFFLE  ", 0, 7);
         WriteText(17, 28, 0, "EGA PALETTE", 0, 7);

@@ -5,6 +5,7 @@
 #include "picture/capture.h"
 #include "picture/targa.h"
 #include "platform/frontend.h"
+#include "platform/keycodes.h"
 #include "platform/toolkit.h"
 #include "render/view_geometry.h"
 #include "ui/browser.h"
@@ -13,12 +14,12 @@
 
 namespace {
 constexpr int GRAB_ROW = 22, GRAB_COL = 59;
-constexpr int TRIGGER = 0x52;  // Insert, and the capital R, which has the same value
+constexpr int TRIGGER = SCAN_INS;  // Insert, and the capital R, which has the same value
 }
 
 void Grab() {
     WriteText(GRAB_ROW, GRAB_COL, 0, "  GRAB  ", 15, 0);
-    SelectedPicture = -1;
+    SelectedPicture = NO_PICTURE;
     DrawPictureList();
     FlushKeys();
     MouseLeftPresses();

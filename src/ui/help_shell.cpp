@@ -7,6 +7,7 @@
 #include "control/startup.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
+#include "platform/mouse.h"
 #include "platform/process.h"
 #include "platform/toolkit.h"
 #include "ui/browser.h"
@@ -96,7 +97,7 @@ int HelpLines() {
 // first row and its last line on the last row.
 void ScrollHelp(int* first, int lines) {
     if (!Settings.has_mouse) return;
-    int16_t ax = 3, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_GET_STATUS, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
     int last_first = lines > HELP_LINES ? lines - HELP_LINES : 0;
     int want = *first + WheelNotches(bx);

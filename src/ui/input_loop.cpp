@@ -3,6 +3,8 @@
 #include "control/go_command.h"
 #include "control/settings.h"
 #include "control/startup.h"
+#include "palette/palette_modes.h"
+#include "platform/mouse.h"
 #include "ui/ega_shuffle.h"
 #include "picture/targa.h"
 #include "platform/frontend.h"
@@ -31,7 +33,7 @@ SavedCell PointerCell = {false, 0, 0, 0, 0};
 
 // Function 3: position and buttons.
 int16_t ReadMouse(int16_t* x, int16_t* y) {
-    int16_t ax = 3, bx = 0, cx = 0, dx = 0;
+    int16_t ax = MOUSE_GET_STATUS, bx = 0, cx = 0, dx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
     *x = cx;
     *y = dx;
@@ -131,7 +133,7 @@ ClickRecord TheClick;
 bool PictureViewable() { return PictureInBoard || PreviewMode; }
 bool PaletteBoxActive() {
     int m = Settings.display_mode;
-    return m == 2 || m == 3 || m == 4 || m == 6;
+    return IsSixteenColourMode(m);
 }
 bool BoardHoldsPicture() { return PictureInBoard != 0; }
 
@@ -141,8 +143,10 @@ void OpenPaletteChoice(int) {
 }
 
 // The fields in the order they are tested; the first that holds the cell and whose condition
-// holds runs its action. A: the pointer is left as the action left it; B: the keyboard
-// pointer is drawn again, because the action repainted the screen under it.
+// holds runs its action. Then the pointer is left as the action left it (POINTER_KEPT), or the
+// keyboard pointer is drawn again because the action repainted the screen under it
+// (POINTER_REDRAWN).
+enum : char { POINTER_KEPT = 'A', POINTER_REDRAWN = 'B' };
 struct FieldAction {
     int field;
     bool (*condition)();
@@ -150,31 +154,33 @@ struct FieldAction {
     char then;
 };
 constexpr FieldAction FieldActions[] = {
-    {FIELD_PICTURE_PATH, nullptr, [](int) { EditPath(-1); }, 'A'},
-    {FIELD_UP_ARROW, nullptr, [](int) { ScrollUp(); }, 'A'},
-    {FIELD_DOWN_ARROW, nullptr, [](int) { ScrollDown(); }, 'A'},
-    {FIELD_PICTURES, nullptr, [](int) { SelectRow(TheClick.y / 8); }, 'B'},
-    {FIELD_NAME_BOX, nullptr, [](int) { TypeName(); }, 'B'},
-    {FIELD_OUTPUT_NAME, nullptr, [](int) { EditOutputName(); }, 'B'},
-#define MODE_BUTTON(m) {FIELD_MODE_0 + m, nullptr, [](int) { SelectDisplayMode(m); }, 'B'}
-    MODE_BUTTON(0), MODE_BUTTON(1), MODE_BUTTON(2), MODE_BUTTON(3), MODE_BUTTON(4), MODE_BUTTON(5),
-    MODE_BUTTON(6), MODE_BUTTON(7), MODE_BUTTON(8), MODE_BUTTON(9), MODE_BUTTON(10),
+    {FIELD_PICTURE_PATH, nullptr, [](int) { EditPath(-1); }, POINTER_KEPT},
+    {FIELD_UP_ARROW, nullptr, [](int) { ScrollUp(); }, POINTER_KEPT},
+    {FIELD_DOWN_ARROW, nullptr, [](int) { ScrollDown(); }, POINTER_KEPT},
+    {FIELD_PICTURES, nullptr, [](int) { SelectRow(TheClick.y / 8); }, POINTER_REDRAWN},
+    {FIELD_NAME_BOX, nullptr, [](int) { TypeName(); }, POINTER_REDRAWN},
+    {FIELD_OUTPUT_NAME, nullptr, [](int) { EditOutputName(); }, POINTER_REDRAWN},
+#define MODE_BUTTON(m) {FIELD_MODE_0 + static_cast<int>(m), nullptr, [](int) { SelectDisplayMode(m); }, POINTER_REDRAWN}
+    MODE_BUTTON(CGA_320X200), MODE_BUTTON(CGA_640X200_BW), MODE_BUTTON(EGA_320X200),
+    MODE_BUTTON(EGA_640X200), MODE_BUTTON(EGA_640X350), MODE_BUTTON(VGA_320X200X256),
+    MODE_BUTTON(VGA_640X480X16), MODE_BUTTON(SVGA_640X400), MODE_BUTTON(SVGA_640X480),
+    MODE_BUTTON(SVGA_800X600), MODE_BUTTON(HERCULES_720X348),
 #undef MODE_BUTTON
-    {FIELD_EXPANDED_VGA, nullptr, [](int) { CycleExpandedVga(); }, 'B'},
-    {FIELD_PATTERN, nullptr, [](int) { CyclePattern(); }, 'B'},
-    {FIELD_BRIGHTNESS, nullptr, [](int) { BrightnessSlider(TheClick.source); }, 'A'},
-    {FIELD_DIFFUSION, nullptr, [](int) { CycleDiffusion(); }, 'A'},
-    {FIELD_VIEW_SIZE, nullptr, [](int) { CycleViewSize(); }, 'B'},
-    {FIELD_SPOT_METER, PictureViewable, [](int) { ToggleSpotMeter(); }, 'B'},
-    {FIELD_CROP, PictureViewable, [](int) { ToggleCrop(); }, 'B'},
-    {FIELD_EGA_PALETTE, PaletteBoxActive, OpenPaletteChoice, 'B'},
-    {FIELD_COLOR_OPTION, nullptr, [](int) { CycleColorOption(); }, 'B'},
-    {FIELD_OUTPUT_FORMAT, nullptr, [](int) { NextOutputFormat(); }, 'B'},
-    {FIELD_GRAB, BoardHoldsPicture, [](int) { Grab(); }, 'A'},
-    {FIELD_GO, nullptr, [](int) { GoCommand(); }, 'A'},
-    {FIELD_SHELL, nullptr, [](int) { RunShell(); }, 'A'},
-    {FIELD_HELP, nullptr, [](int) { ShowHelp(); }, 'A'},
-    {FIELD_EXIT, nullptr, [](int) { Shutdown(); }, 'A'},
+    {FIELD_EXPANDED_VGA, nullptr, [](int) { CycleExpandedVga(); }, POINTER_REDRAWN},
+    {FIELD_PATTERN, nullptr, [](int) { CyclePattern(); }, POINTER_REDRAWN},
+    {FIELD_BRIGHTNESS, nullptr, [](int) { BrightnessSlider(TheClick.source); }, POINTER_KEPT},
+    {FIELD_DIFFUSION, nullptr, [](int) { CycleDiffusion(); }, POINTER_KEPT},
+    {FIELD_VIEW_SIZE, nullptr, [](int) { CycleViewSize(); }, POINTER_REDRAWN},
+    {FIELD_SPOT_METER, PictureViewable, [](int) { ToggleSpotMeter(); }, POINTER_REDRAWN},
+    {FIELD_CROP, PictureViewable, [](int) { ToggleCrop(); }, POINTER_REDRAWN},
+    {FIELD_EGA_PALETTE, PaletteBoxActive, OpenPaletteChoice, POINTER_REDRAWN},
+    {FIELD_COLOR_OPTION, nullptr, [](int) { CycleColorOption(); }, POINTER_REDRAWN},
+    {FIELD_OUTPUT_FORMAT, nullptr, [](int) { NextOutputFormat(); }, POINTER_REDRAWN},
+    {FIELD_GRAB, BoardHoldsPicture, [](int) { Grab(); }, POINTER_KEPT},
+    {FIELD_GO, nullptr, [](int) { GoCommand(); }, POINTER_KEPT},
+    {FIELD_SHELL, nullptr, [](int) { RunShell(); }, POINTER_KEPT},
+    {FIELD_HELP, nullptr, [](int) { ShowHelp(); }, POINTER_KEPT},
+    {FIELD_EXIT, nullptr, [](int) { Shutdown(); }, POINTER_KEPT},
 };
 }  // namespace
 
@@ -186,7 +192,7 @@ void DispatchClick(int x, int y, int source) {
     for (const FieldAction& f : FieldActions) {
         if (!InField(f.field, row, col) || (f.condition && !f.condition())) continue;
         f.action(f.field);
-        if (f.then == 'B' && !Settings.has_mouse) DrawKeyboardPointer(x, y);
+        if (f.then == POINTER_REDRAWN && !Settings.has_mouse) DrawKeyboardPointer(x, y);
         MouseLeftPresses();
         CursorHidden();
         ShowMouse();

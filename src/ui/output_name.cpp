@@ -119,7 +119,7 @@ void EditOutputName() {
     CursorNormal();
     int ascii = 0;
     int key = ReadEditKey(&ascii);
-    EditField(OutputName, NAME_ROW, NAME_COLUMN, NAME_TYPED, 3, key, ascii);
+    EditField(OutputName, NAME_ROW, NAME_COLUMN, NAME_TYPED, EDIT_CAPITALS, key, ascii);
     CursorHidden();
     ShowMouse();
 

@@ -52,7 +52,7 @@ uint16_t KeyWordOfKeyDown(const SDL_Keysym& k, bool* handled) {
     struct Pad { SDL_Scancode code; uint8_t scan; char digit; };
     static constexpr Pad pad[] = {
         {SDL_SCANCODE_KP_7, SCAN_HOME, '7'}, {SDL_SCANCODE_KP_8, SCAN_UP, '8'},   {SDL_SCANCODE_KP_9, SCAN_PGUP, '9'},
-        {SDL_SCANCODE_KP_4, SCAN_LEFT, '4'}, {SDL_SCANCODE_KP_5, 0x4C, '5'},      {SDL_SCANCODE_KP_6, SCAN_RIGHT, '6'},
+        {SDL_SCANCODE_KP_4, SCAN_LEFT, '4'}, {SDL_SCANCODE_KP_5, SCAN_PAD_5, '5'},{SDL_SCANCODE_KP_6, SCAN_RIGHT, '6'},
         {SDL_SCANCODE_KP_1, SCAN_END, '1'},  {SDL_SCANCODE_KP_2, SCAN_DOWN, '2'}, {SDL_SCANCODE_KP_3, SCAN_PGDN, '3'},
         {SDL_SCANCODE_KP_0, SCAN_INS, '0'},  {SDL_SCANCODE_KP_PERIOD, SCAN_DEL, '.'},
     };
@@ -60,15 +60,15 @@ uint16_t KeyWordOfKeyDown(const SDL_Keysym& k, bool* handled) {
     for (const Pad& p : pad) {
         if (p.code != s) continue;
         if (pad_digits) return Word(p.scan, static_cast<uint8_t>(p.digit));
-        if (p.scan == 0x4C) return 0;  // keypad 5 without Num Lock gives nothing
+        if (p.scan == SCAN_PAD_5) return 0;  // keypad 5 without Num Lock gives nothing
         return Word(p.scan, 0);
     }
     switch (s) {
-        case SDL_SCANCODE_KP_MINUS: return Word(0x4A, '-');
-        case SDL_SCANCODE_KP_PLUS: return Word(0x4E, '+');
+        case SDL_SCANCODE_KP_MINUS: return Word(SCAN_PAD_MINUS, '-');
+        case SDL_SCANCODE_KP_PLUS: return Word(SCAN_PAD_PLUS, '+');
         case SDL_SCANCODE_KP_MULTIPLY: return Word(0x37, '*');
         case SDL_SCANCODE_KP_DIVIDE: return Word(0x35, '/');
-        case SDL_SCANCODE_ESCAPE: return Word(SCAN_ESC, 0x1B);
+        case SDL_SCANCODE_ESCAPE: return Word(SCAN_ESC, CHAR_ESC);
         case SDL_SCANCODE_BACKSPACE: return Word(SCAN_BACKSPACE, ctrl ? 0x7F : 0x08);
         case SDL_SCANCODE_TAB: return Word(SCAN_TAB, shift ? 0 : 0x09);
         case SDL_SCANCODE_RETURN:
