@@ -256,7 +256,7 @@ int SaveGif(const char* name) {
     if (!f) return -1;
 
     const int mode = Settings.display_mode;
-    const GifModeFormat& fmt = GIF_FORMATS[mode >= 0 && mode < DISPLAY_MODES ? mode : 5];
+    const GifModeFormat& fmt = GIF_FORMATS[IsDisplayMode(mode) ? mode : VGA_320X200X256];
 
     std::fwrite("GIF87a", 1, 6, f);
     Put16(f, width);

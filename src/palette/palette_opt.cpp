@@ -8,6 +8,7 @@
 #include "display/text_mode.h"
 #include "display/video_modes.h"
 #include "picture/pixel_fetch.h"
+#include "render/render_driver.h"
 #include "platform/adapter_colors.h"
 #include "platform/console.h"
 #include "platform/video.h"
@@ -159,7 +160,7 @@ void CountSamples() {
 }
 
 void SelectColors(int n) {
-    const bool mode6 = Settings.display_mode == 6;
+    const bool mode6 = Settings.display_mode == VGA_640X480X16;
     for (auto& slot : SelectionTable) slot = {EMPTY_SLOT, 0};
     OccupancyBegin(mode6);
     int weakest = 0;
@@ -266,7 +267,7 @@ int BuildEgaPalette() {
     }
     PaletteMap[16] = 0;
     PackColorTables();  // the records' colours changed under the tables
-    if (Settings.display_mode == 4 && Settings.optimize_palette) VideoSetAllPaletteRegs(PaletteMap);
+    if (Settings.display_mode == EGA_640X350 && Settings.optimize_palette) VideoSetAllPaletteRegs(PaletteMap);
     if (VideoIsText())
         ClearTextScreen();
     else
@@ -298,7 +299,7 @@ void BuildColorRecords(int n) {
         SaturationTable[i] = {index, saturation};
         ValueTable[i] = {index, value};
     }
-    if (Settings.display_mode != 6) {  // its search scans the records
+    if (Settings.display_mode != VGA_640X480X16) {  // its search scans the records
         auto by_key = [](const KeyEntry& a, const KeyEntry& b) { return a.key < b.key; };
         StableSort(HueTable, 256, by_key);
         StableSort(SaturationTable, 256, by_key);

@@ -84,10 +84,7 @@ int16_t RenderPicture() {
 
     FlushKeys();
     ShowMouse();
-    if (Settings.has_mouse) {
-        int16_t ax = 0, bx = 0, cx = 0, dx = 0;
-        MouseCall(&ax, &bx, &cx, &dx);
-    }
+    ResetMouse();
     HideMouse();
     return result;
 }
