@@ -11,49 +11,34 @@ void Beep() {
 
 void MouseCall(int16_t* ax, int16_t* bx, int16_t* cx, int16_t* dx) { MouseInt33(*ax, *bx, *cx, *dx); }
 
-void HideMouse() {
-    if (!Settings.has_mouse) return;
-    int16_t ax = MOUSE_HIDE_CURSOR, bx = 0, cx = 0, dx = 0;
-    MouseCall(&ax, &bx, &cx, &dx);
-}
-
-void ShowMouse() {
-    if (!Settings.has_mouse) return;
-    int16_t ax = MOUSE_SHOW_CURSOR, bx = 0, cx = 0, dx = 0;
-    MouseCall(&ax, &bx, &cx, &dx);
-}
-
-void SetMouseLimits() {
-    if (!Settings.has_mouse) return;
-    int16_t ax = MOUSE_SET_X_RANGE, bx = 0, cx = 0, dx = 632;
-    MouseCall(&ax, &bx, &cx, &dx);
-    ax = MOUSE_SET_Y_RANGE, bx = 0, cx = 0, dx = 192;
-    MouseCall(&ax, &bx, &cx, &dx);
-}
-
-void ResetMouse() {
-    if (!Settings.has_mouse) return;
-    int16_t ax = MOUSE_RESET, bx = 0, cx = 0, dx = 0;
-    MouseCall(&ax, &bx, &cx, &dx);
-}
-
-void ReinitMouse() {
-    if (!Settings.has_mouse) return;
-    ResetMouse();
-    // The software cursor: screen mask 0000h, cursor mask 7F18h.
-    int16_t ax = MOUSE_SET_TEXT_CURSOR, bx = 0, cx = 0x0000, dx = 0x7F18;
-    MouseCall(&ax, &bx, &cx, &dx);
-}
-
-void SetMousePosition(int x, int y) {
-    if (!Settings.has_mouse) return;
-    int16_t ax = MOUSE_SET_POSITION, bx = 0, cx = static_cast<int16_t>(x), dx = static_cast<int16_t>(y);
-    MouseCall(&ax, &bx, &cx, &dx);
-}
-
-int MouseLeftPresses() {
+namespace {
+// One driver function when a mouse is present; BX as the driver left it (0 without a mouse).
+int16_t MouseFunction(int16_t function, int16_t cx = 0, int16_t dx = 0) {
     if (!Settings.has_mouse) return 0;
-    int16_t ax = MOUSE_GET_PRESSES, bx = 0, cx = 0, dx = 0;
+    int16_t ax = function, bx = 0;
     MouseCall(&ax, &bx, &cx, &dx);
     return bx;
 }
+}  // namespace
+
+void HideMouse() { MouseFunction(MOUSE_HIDE_CURSOR); }
+
+void ShowMouse() { MouseFunction(MOUSE_SHOW_CURSOR); }
+
+void SetMouseLimits() {
+    MouseFunction(MOUSE_SET_X_RANGE, 0, 632);
+    MouseFunction(MOUSE_SET_Y_RANGE, 0, 192);
+}
+
+void ResetMouse() { MouseFunction(MOUSE_RESET); }
+
+void ReinitMouse() {
+    ResetMouse();
+    MouseFunction(MOUSE_SET_TEXT_CURSOR, 0x0000, 0x7F18);  // software cursor: screen mask 0000h, cursor mask 7F18h
+}
+
+void SetMousePosition(int x, int y) {
+    MouseFunction(MOUSE_SET_POSITION, static_cast<int16_t>(x), static_cast<int16_t>(y));
+}
+
+int MouseLeftPresses() { return MouseFunction(MOUSE_GET_PRESSES); }
