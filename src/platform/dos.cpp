@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -107,11 +108,65 @@ std::string DosHostPath(const char* name) {
 
 namespace {
 
+// Reading for the handle read last. The period reader asks for a row pair at a time and
+// asks where it stands, or seeks, between reads; DOS's own buffers answered those without
+// going to the disk, and so does this. The handle's position is kept here (base + at) and
+// every read is positional, so a seek costs no system call; small reads are served from a
+// window of READ_AHEAD bytes. A read larger than READ_AHEAD_SMALL (the rows of a wide
+// picture) goes straight to the caller: a window would copy rows the reader seeks past.
+// The host's own position is set to the kept one before anything else uses the handle.
+constexpr int READ_AHEAD = 64 * 1024;
+constexpr int READ_AHEAD_SMALL = 8 * 1024;
+struct ReadAhead {
+    int fd = -1;
+    long base = 0;  // file offset of data[0]
+    int held = 0;   // bytes of data that are the file's
+    int at = 0;     // the position, as an offset from base (0..held)
+    uint8_t data[READ_AHEAD];
+};
+ReadAhead ahead;
+
+void SettleReadAhead() {
+    if (ahead.fd < 0) return;
+    lseek(ahead.fd, ahead.base + ahead.at, SEEK_SET);
+    ahead.fd = -1;
+}
+
+// A handle closed (or a number given out again) takes its position with it.
+void ForgetReadAhead(int fd) {
+    if (fd == ahead.fd) ahead.fd = -1;
+}
+
+// A handle without a position (not a file the program opened) is read as it comes.
+int ReadPlain(int fd, void* buffer, unsigned count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = read(fd, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done ? static_cast<int>(done) : -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<int>(done);
+}
+
+ssize_t ReadAt(int fd, void* buffer, size_t count, long offset) {
+    for (;;) {
+        ssize_t n = pread(fd, buffer, count, static_cast<off_t>(offset));
+        if (n >= 0 || errno != EINTR) return n;
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // Opens path and keeps the handle only when it is a regular file. O_NONBLOCK keeps the open of
 // a FIFO (or a device) from waiting for a peer; it is cleared again for the file's use.
 int OpenRegular(const std::string& path, int flags) {
     int fd = open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return -1;
+    ForgetReadAhead(fd);
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -144,13 +199,44 @@ int DosOpen(const char* name, int mode) {
 
 int DosRead(int handle, void* buffer, unsigned count) {
     if (handle < 0) return -1;
+    if (ahead.fd != handle) {
+        SettleReadAhead();
+        const off_t here = lseek(handle, 0, SEEK_CUR);
+        if (here < 0) return ReadPlain(handle, buffer, count);
+        ahead.fd = handle;
+        ahead.base = static_cast<long>(here);
+        ahead.held = ahead.at = 0;
+    }
+    char* out = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < count) {
-        ssize_t n = read(handle, static_cast<char*>(buffer) + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
+        if (ahead.at < ahead.held) {
+            const size_t n = std::min<size_t>(count - done, static_cast<size_t>(ahead.held - ahead.at));
+            std::memcpy(out + done, ahead.data + ahead.at, n);
+            ahead.at += static_cast<int>(n);
+            done += n;
+            continue;
+        }
+        // The window is used up: the position is its end.
+        ahead.base += ahead.held;
+        ahead.held = ahead.at = 0;
+        ssize_t n;
+        if (count - done <= static_cast<size_t>(READ_AHEAD_SMALL)) {
+            n = ReadAt(handle, ahead.data, READ_AHEAD, ahead.base);
+            if (n > 0) {
+                ahead.held = static_cast<int>(n);
+                continue;
+            }
+        } else {
+            n = ReadAt(handle, out + done, count - done, ahead.base);
+            if (n > 0) {
+                ahead.base += n;
+                done += static_cast<size_t>(n);
+                continue;
+            }
+        }
         if (n < 0) return done ? static_cast<int>(done) : -1;
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
+        break;  // the end of the file
     }
     return static_cast<int>(done);
 }
@@ -158,6 +244,7 @@ int DosRead(int handle, void* buffer, unsigned count) {
 int DosWrite(int handle, const void* buffer, unsigned count) {
     SignalsCheck();  // a long write loop (a decompression) ends promptly on a signal
     if (handle < 0) return -1;
+    if (handle == ahead.fd) SettleReadAhead();
     size_t done = 0;
     while (done < count) {
         ssize_t n = write(handle, static_cast<const char*>(buffer) + done, count - done);
@@ -170,6 +257,21 @@ int DosWrite(int handle, const void* buffer, unsigned count) {
 
 long DosSeek(int handle, long offset, int whence) {
     if (handle < 0) return -1;
+    if (handle == ahead.fd && (whence == SEEK_SET || whence == SEEK_CUR)) {
+        const long to = whence == SEEK_CUR ? ahead.base + ahead.at + offset : offset;
+        if (to < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        if (to >= ahead.base && to <= ahead.base + ahead.held) {
+            ahead.at = static_cast<int>(to - ahead.base);
+        } else {
+            ahead.base = to;
+            ahead.held = ahead.at = 0;
+        }
+        return to;
+    }
+    if (handle == ahead.fd) SettleReadAhead();
     return static_cast<long>(lseek(handle, offset, whence));
 }
 
@@ -179,7 +281,11 @@ long DosFileSize(int handle) {
     return static_cast<long>(st.st_size);
 }
 
-int DosClose(int handle) { return handle < 0 ? -1 : close(handle); }
+int DosClose(int handle) {
+    if (handle < 0) return -1;
+    ForgetReadAhead(handle);
+    return close(handle);
+}
 
 int DosDelete(const char* name) {
     std::string path = DosHostPath(name);
@@ -305,6 +411,7 @@ int DosChangeDir(const char* name) {
 }
 
 int DosRunShell() {
+    SettleReadAhead();  // what the shell's user changes is read afresh afterwards
     // Only a terminal the program was started from can host the interpreter.
     if (!isatty(0) || !isatty(1)) return -1;
     const char* path = std::getenv("PATH");
@@ -433,6 +540,7 @@ int DosCreateTemp(const char* beside, char* name, int size) {
             if (errno == EEXIST) continue;
             return -1;
         }
+        ForgetReadAhead(fd);
         if (!RememberTemp(path)) {
             close(fd);
             unlink(path.c_str());
@@ -589,6 +697,7 @@ int DosSafeCommit(int handle, bool durable) {
     SafeWrite* w = SafeByHandle(handle);
     if (!w || w->file) return -1;
     bool ok = !durable || fsync(handle) == 0;
+    ForgetReadAhead(handle);
     if (close(handle) != 0) ok = false;
     return Finish(w, ok, durable);
 }
@@ -610,6 +719,7 @@ void DosSafeAbandon(int handle) {
     if (!w) return;
     if (w->file) std::fclose(w->file);
     else close(handle);
+    ForgetReadAhead(handle);
     Release(w);
 }
 
