@@ -1,5 +1,6 @@
 #include "platform/video.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,16 +34,34 @@ uint8_t teletype_color() {
     }
 }
 
-// The leading bytes of the raster known to be zero: a mode set clears only what something has
-// written since the last clear. Everything that writes the raster, or hands out a row to
-// write, sets it back to 0. The raster starts zero, as static storage does.
-size_t RasterZeroBytes = RASTER_MAX;
+// The bytes of the raster that something may have written since they were last cleared: all
+// others are known to be zero, so a mode set clears only this range. The raster starts zero,
+// as static storage does; a few glyphs of progress text mark a few rows, not the raster.
+size_t DirtyFrom = 0, DirtyTo = 0;  // [DirtyFrom, DirtyTo), empty when equal
 
-void ClearRasterBytes(size_t n) {
-    if (n <= RasterZeroBytes) return;
-    std::memset(Video.raster, 0, n);
-    RasterZeroBytes = n;
+void MarkRaster(size_t from, size_t to) {
+    if (to > RASTER_MAX) to = RASTER_MAX;
+    if (from >= to) return;
+    if (DirtyFrom == DirtyTo) {
+        DirtyFrom = from;
+        DirtyTo = to;
+        return;
+    }
+    if (from < DirtyFrom) DirtyFrom = from;
+    if (to > DirtyTo) DirtyTo = to;
 }
+
+// The first n bytes made zero.
+void ClearRasterBytes(size_t n) {
+    if (n > RASTER_MAX) n = RASTER_MAX;
+    const size_t end = DirtyTo < n ? DirtyTo : n;
+    if (DirtyFrom < end) std::memset(Video.raster + DirtyFrom, 0, end - DirtyFrom);
+    if (DirtyTo <= n) DirtyFrom = DirtyTo = 0;
+    else if (DirtyFrom < n) DirtyFrom = n;
+}
+
+// The whole raster of the current mode may have changed.
+void MarkWholeRaster() { MarkRaster(0, static_cast<size_t>(Video.width) * static_cast<size_t>(Video.height)); }
 
 void ClearText() {
     for (int r = 0; r < TEXT_ROWS; ++r)
@@ -132,8 +151,9 @@ void VideoPutPixel(int x, int y, uint8_t value) {
     if (static_cast<unsigned>(x) >= static_cast<unsigned>(Video.width) ||
         static_cast<unsigned>(y) >= static_cast<unsigned>(Video.height))
         return;
-    Video.raster[y * Video.width + x] = static_cast<uint8_t>(value & (Video.colors - 1));
-    RasterZeroBytes = 0;
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(Video.width) + static_cast<size_t>(x);
+    Video.raster[at] = static_cast<uint8_t>(value & (Video.colors - 1));
+    MarkRaster(at, at + 1);
     ++Video.generation;
 }
 
@@ -158,7 +178,8 @@ void VideoGetRow(int x0, int y, int count, uint8_t* out) {
 
 uint8_t* VideoRasterRow(int y) {
     if (static_cast<unsigned>(y) >= static_cast<unsigned>(Video.height)) return nullptr;
-    RasterZeroBytes = 0;
+    const size_t row = static_cast<size_t>(Video.width);
+    MarkRaster(static_cast<size_t>(y) * row, static_cast<size_t>(y + 1) * row);
     return Video.raster + static_cast<long>(y) * Video.width;
 }
 
@@ -168,7 +189,7 @@ void VideoClearRaster(uint8_t value) {
         ClearRasterBytes(n);
     } else {
         std::memset(Video.raster, value, n);
-        RasterZeroBytes = 0;
+        MarkRaster(0, n);
     }
     ++Video.generation;
 }
@@ -287,11 +308,25 @@ void TextTeletype(char c) {
         if (text) {
             TextScroll(0, 0, TEXT_ROWS - 1, TEXT_COLS - 1, 1, Video.attrs[r][col < cols ? col : cols - 1]);
         } else {
-            int h = VideoCellHeight();
-            size_t row_bytes = static_cast<size_t>(Video.width);
-            RasterZeroBytes = 0;
-            std::memmove(Video.raster, Video.raster + row_bytes * h, row_bytes * (Video.height - h));
-            std::memset(Video.raster + row_bytes * (Video.height - h), 0, row_bytes * h);
+            // The raster moves up a text row; only its written bytes carry anything to move.
+            // Bytes past this mode's raster (a larger mode's) stay where they are.
+            const size_t n = static_cast<size_t>(Video.width) * static_cast<size_t>(Video.height);
+            const size_t shift = static_cast<size_t>(Video.width) * static_cast<size_t>(VideoCellHeight());
+            const size_t from = std::min(DirtyFrom, n), to = std::min(DirtyTo, n);
+            const size_t past_from = std::max(DirtyFrom, n), past_to = DirtyTo;
+            size_t moved_from = 0, moved_to = 0;
+            if (from < to) {
+                moved_from = from > shift ? from - shift : 0;
+                moved_to = to > shift ? to - shift : 0;
+                if (moved_to > moved_from)
+                    std::memmove(Video.raster + moved_from, Video.raster + moved_from + shift,
+                                 moved_to - moved_from);
+                const size_t stale = std::max(from, moved_to);  // written before, zero now
+                std::memset(Video.raster + stale, 0, to - stale);
+            }
+            DirtyFrom = DirtyTo = 0;
+            MarkRaster(moved_from, moved_to);
+            MarkRaster(past_from, past_to);
         }
     };
     switch (c) {
@@ -328,6 +363,6 @@ PortWrite PortLogAt(size_t i) {
 }
 void PortLogClear() { port_log_size = port_log_next = 0; }
 void VideoTouch() {
-    RasterZeroBytes = 0;
+    MarkWholeRaster();
     ++Video.generation;
 }

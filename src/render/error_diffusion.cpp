@@ -142,7 +142,10 @@ ErrorValue* CurrentErrorRow = ErrorRowStore[0];
 ErrorValue* NextErrorRow = ErrorRowStore[1];
 
 void ResetErrorRows() {
-    std::memset(ErrorRowStore, 0, sizeof ErrorRowStore);
+    // Nothing but ReduceCell writes the rows, and only inside the span: the rest of the
+    // 32768 positions (for the widest pictures) stay zero, and untouched.
+    ClearWritten(ErrorRowStore[0]);
+    ClearWritten(ErrorRowStore[1]);
     Written = WrittenSpan{};
 }
 
