@@ -76,7 +76,25 @@ int32_t WidenablePixels() {
 bool PairPacked = false;
 int32_t PackedPixels = 0;
 
+// The second row of a pair read packed is read when something first asks for it: the palette
+// pass samples every second row, so half of a picture's rows are never needed there. Until
+// then the file's position stands past the pair, as after a read of the whole pair.
+bool SecondRowPending = false;
+int SecondRowFile = -1;
+long SecondRowAt = 0;  // its file offset
+int SecondRowBytes = 0;
+
+void ReadSecondRow() {
+    if (!SecondRowPending) return;
+    SecondRowPending = false;
+    const long here = DosSeek(SecondRowFile, 0, SEEK_CUR);
+    if (DosSeek(SecondRowFile, SecondRowAt, SEEK_SET) == SecondRowAt)
+        DosRead(SecondRowFile, RowPair + SecondRowBytes, static_cast<unsigned>(SecondRowBytes));
+    DosSeek(SecondRowFile, here, SEEK_SET);
+}
+
 void Unpack() {
+    ReadSecondRow();
     if (!PairPacked) return;
     WidenPair(RowPair, PackedPixels);
     PairPacked = false;
@@ -90,6 +108,27 @@ bool ReadPacked(long position) {
         return false;
     const long size = PictureFileSize();
     if (position < 0 || size < 0 || size - position < Source.pair_bytes) return false;
+    // A pair of whole rows: the first is read now, the second when it is asked for.
+    const int half = Source.pair_bytes / 2;
+    if (2 * half == Source.pair_bytes) {
+        const bool older_pending = SecondRowPending;
+        SecondRowPending = false;
+        const int first = DosRead(ThePicture.file, RowPair, static_cast<unsigned>(half));
+        if (first == half && DosSeek(ThePicture.file, position + Source.pair_bytes, SEEK_SET) >= 0) {
+            SecondRowPending = true;
+            SecondRowFile = ThePicture.file;
+            SecondRowAt = position + half;
+            SecondRowBytes = half;
+            PairPacked = true;
+            PackedPixels = Source.pair_pixels;
+            return true;
+        }
+        // Not met on a file of this size: the older pair is made whole, and the pair read in
+        // one piece over it, as it always was.
+        SecondRowPending = older_pending;
+        ReadSecondRow();
+        DosSeek(ThePicture.file, position, SEEK_SET);
+    }
     const int got = DosRead(ThePicture.file, RowPair, static_cast<unsigned>(Source.pair_bytes));
     if (got <= 0) return true;  // a failed read leaves the pair as it was
     if (got != Source.pair_bytes) {
@@ -150,6 +189,7 @@ inline uint32_t DecodeAt(int32_t i) {
     case 24:
     case 32: {
         if (4 * i + 2 >= RowPairCapacity) return 0;
+        if (SecondRowPending && i >= ThePicture.header.width) ReadSecondRow();
         const uint8_t* s = PairPacked ? RowPair + 3 * i : RowPair + 4 * i;
         return TAG_RGB | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0];
     }
@@ -200,6 +240,8 @@ void SizeRowPair(int32_t bytes) {
     RowPair = RowPairWide.get();
     RowPairCapacity = bytes;
 }
+
+void SettleRowPair() { ReadSecondRow(); }
 
 uint8_t* RowPairData() {
     Unpack();
@@ -270,6 +312,7 @@ void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out) {
         x0 + static_cast<long>(count - 1) * step <= ThePicture.max_x) {
         // A run inside the picture's width at 24 or 32 bits: the slots read straight.
         HoldRow(y);
+        if (y != Source.first_row) ReadSecondRow();
         const long base = static_cast<long>(y - Source.first_row) * ThePicture.header.width + x0;
         if (4 * (base + static_cast<long>(count - 1) * step) + 2 < RowPairCapacity) {
             const int slot = PairPacked ? 3 : 4;

@@ -23,3 +23,4 @@ void RereadPairAt(int32_t y);
 // Sizes the row pair for the open picture (wide pictures get a larger pair).
 void SizeRowPair(int32_t bytes);
 uint8_t* RowPairData();
+void SettleRowPair();  // the pair whole, before its file is closed

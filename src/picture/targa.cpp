@@ -105,6 +105,7 @@ int CheckTargaHeader(const TargaHeader& header) {
 
 int ClosePicture() {
     PictureOpen = OFF;
+    SettleRowPair();
     CloseHandle(&ThePicture.file);
     RemoveWorkFile();
     return 0;
