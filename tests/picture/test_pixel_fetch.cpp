@@ -127,6 +127,39 @@ TEST_F(PixelFetchCache, RowsPastTheEndKeepTheLastPair) {
     EXPECT_EQ(FetchPixel(6, 9), Rgb15Of(c[0], c[1], c[2]));
 }
 
+// Rows sampled every second one (as the palette pass does) leave each pair's second row to be
+// read when asked for: asked for later it is the file's row, and a short read after it still
+// finds that row's bytes in the pair, as after a read of the whole pair.
+TEST_F(PixelFetchCache, SecondRowsReadLaterAreTheFilesRows) {
+    RgbImage image = GradientImage(7, 10);
+    Write("pic.tga", Layout(2, 24), image);
+    ASSERT_EQ(OpenPicture("pic.tga"), 0);
+    uint16_t run[7];
+    auto expect = [&](int x, int y) {
+        const uint8_t* c = image.At(x, y);
+        return Rgb15Of(c[0], c[1], c[2]);
+    };
+    for (int16_t y = 0; y < 10; y += 2) {
+        FetchPixelRun(0, 1, 7, y, run);
+        EXPECT_EQ(run[6], expect(6, y));
+    }
+    for (int16_t y = 9; y >= 0; --y) {
+        FetchPixelRun(1, 2, 3, y, run);
+        EXPECT_EQ(run[2], expect(5, y)) << y;
+        EXPECT_EQ(FetchPixel(6, y), expect(6, y)) << y;
+    }
+    std::string bytes = TargaBytes(Layout(2, 24), image);
+    WriteBytes("short.tga", bytes.substr(0, 18 + 7 * 3 * 5));  // rows 0-4: pair 4-5 is short
+    ASSERT_EQ(OpenPicture("short.tga"), 0);
+    FetchPixelRun(0, 1, 7, 2, run);  // row 3 not read yet
+    // The pair held rows 2-3 widened to 4-byte slots; row 4's bytes came in over them and the
+    // whole pair was widened again: (6, 5) is read from bytes 39-41, the slot bytes of row 3's
+    // pixels 2 (its fourth byte: pixel 6's blue, there from the packed read) and 3.
+    const uint8_t* p3 = image.At(3, 3);
+    EXPECT_EQ(FetchPixel(6, 5), Rgb15Of(p3[1], p3[2], image.At(6, 3)[2]));
+    EXPECT_EQ(FetchPixel(6, 4), expect(6, 4));
+}
+
 // Truncated pixel data answers old bytes or zeros, never fails.
 TEST_F(PixelFetchCache, TruncatedFileIsHarmless) {
     for (uint8_t type : {2, 10}) {

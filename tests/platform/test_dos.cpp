@@ -111,4 +111,53 @@ TEST(DosFiles, RenameReplacesTheTarget) {
     EXPECT_EQ(ReadFileBytes(t.File("VIRO.PRM")), "new");
 }
 
+// Reads, seeks and writes on two handles of one file, in the mix the picture reader and the
+// work file make: every answer is the file's, wherever the last read left the window.
+TEST(DosFiles, ReadsAndSeeksAnswerTheFileWhateverTheWindow) {
+    TempDir t;
+    InDir in(t.path);
+    std::string bytes(300000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 251);
+    WriteFileBytes(t.File("DATA.BIN"), bytes);
+    const int a = DosOpen("DATA.BIN", DOS_RDWR), b = DosOpen("DATA.BIN", DOS_READ);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    std::string got(70000, '\0');
+    auto read = [&](int h, unsigned n) {
+        const int r = DosRead(h, got.data(), n);
+        return r < 0 ? std::string("error") : got.substr(0, static_cast<size_t>(r));
+    };
+    EXPECT_EQ(read(a, 10), bytes.substr(0, 10));
+    EXPECT_EQ(DosSeek(a, -5, SEEK_CUR), 5);
+    EXPECT_EQ(read(a, 3000), bytes.substr(5, 3000));             // inside the window
+    EXPECT_EQ(read(b, 100), bytes.substr(0, 100));               // the other handle takes it
+    EXPECT_EQ(read(a, 100), bytes.substr(3005, 100));            // and gives it back in place
+    EXPECT_EQ(DosSeek(a, 150000, SEEK_SET), 150000);             // far past the window
+    EXPECT_EQ(read(a, 20000), bytes.substr(150000, 20000));      // a large read, straight
+    EXPECT_EQ(DosSeek(a, 0, SEEK_CUR), 170000);
+    EXPECT_EQ(read(a, 64), bytes.substr(170000, 64));
+    EXPECT_EQ(DosSeek(a, -1, SEEK_SET), -1);                     // refused, the position kept
+    EXPECT_EQ(DosSeek(a, 0, SEEK_CUR), 170064);
+    EXPECT_EQ(DosSeek(a, -10, SEEK_END), 299990);
+    EXPECT_EQ(read(a, 100), bytes.substr(299990));               // short at the end
+    EXPECT_EQ(read(a, 100), "");
+    // A write goes where the reads left the handle, and every handle reads it afterwards.
+    EXPECT_EQ(DosSeek(a, 1000, SEEK_SET), 1000);
+    EXPECT_EQ(read(a, 10), bytes.substr(1000, 10));
+    EXPECT_EQ(DosWrite(a, "WXYZ", 4), 4);
+    bytes.replace(1010, 4, "WXYZ");
+    EXPECT_EQ(read(a, 6), bytes.substr(1014, 6));
+    EXPECT_EQ(DosSeek(b, 1008, SEEK_SET), 1008);
+    EXPECT_EQ(read(b, 8), bytes.substr(1008, 8));
+    DosClose(a);
+    // A handle closed and its number given out again reads the new file, not the old window.
+    WriteFileBytes(t.File("OTHER.BIN"), "other file");
+    const int c = DosOpen("OTHER.BIN", DOS_READ);
+    ASSERT_GE(c, 0);
+    EXPECT_EQ(read(c, 100), "other file");
+    EXPECT_EQ(read(b, 4), bytes.substr(1016, 4));
+    DosClose(b);
+    DosClose(c);
+}
+
 }  // namespace
