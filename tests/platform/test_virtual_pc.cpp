@@ -1,6 +1,8 @@
 // The virtual PC's services as the engine calls them: the mouse driver, the BIOS keyboard
-// queue and the text screen's read-back.
+// queue, the text screen's read-back and the graphics raster under mode sets and scrolling.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/keycodes.h"
@@ -105,6 +107,38 @@ TEST(TextScreen, ReadScreenNeverReadsOutsideTheScreen) {
     EXPECT_EQ(cells[5], 0x1F);
     ReadScreen(24, 79, 2, cells);  // past the last cell
     EXPECT_EQ(cells[2], ' ');
+}
+
+// The BIOS teletype scrolls a graphics screen a text row at a time, and a mode set leaves the
+// raster black, whatever was written where: the raster is checked against a plain copy.
+TEST(GraphicsRaster, ScrollsAndModeSetsLeaveWhatTheAdapterWould) {
+    VideoInit();
+    ASSERT_TRUE(VideoSetMode(0x12));  // 640 x 480 x 16, text rows of 16 lines
+    const int w = 640, h = 480, cell = 16;
+    std::vector<uint8_t> model(static_cast<size_t>(w) * h, 0);
+    auto put = [&](int x, int y, uint8_t v) {
+        VideoPutPixel(x, y, v);
+        model[static_cast<size_t>(y) * w + x] = v;
+    };
+    put(5, 20, 3);     // the second text row
+    put(600, 300, 9);
+    put(639, 479, 7);  // the last pixel
+    for (int i = 0; i < 30; ++i) TextTeletype('\n');  // from row 0: the 30th scrolls once
+    model.erase(model.begin(), model.begin() + static_cast<long>(w) * cell);
+    model.resize(static_cast<size_t>(w) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(VideoGetPixel(x, y), model[static_cast<size_t>(y) * w + x]) << x << "," << y;
+    TextTeletype('A');  // a glyph on the last row
+    ASSERT_TRUE(VideoSetMode(0x10));
+    ASSERT_TRUE(VideoSetMode(0x12));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(VideoGetPixel(x, y), 0) << x << "," << y;
+    // A smaller mode's set leaves the larger one's written bytes to the larger one's set.
+    put(100, 470, 5);
+    ASSERT_TRUE(VideoSetMode(0x0D));  // 320 x 200
+    ASSERT_TRUE(VideoSetMode(0x12));
+    EXPECT_EQ(VideoGetPixel(100, 470), 0);
 }
 
 }  // namespace
