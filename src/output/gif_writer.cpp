@@ -2,6 +2,7 @@
 // screen, compressed by the classic LZW encoder with a 5003-slot hashed string table.
 #include "output/gif_writer.h"
 
+#include <bit>
 #include <cstring>
 
 #include "control/settings.h"
@@ -38,7 +39,7 @@ constexpr GifModeFormat GIF_FORMATS[DISPLAY_MODES] = {
 };
 
 
-GifEncoder Encoder;  // 70 KB of tables and output: kept out of the stack
+GifEncoder Encoder;  // 82 KB of tables and output: kept out of the stack
 
 constexpr int LOOKUP_MASK = (1 << GIF_LOOKUP_BITS) - 1;
 
@@ -48,7 +49,7 @@ void ResetTable(GifEncoder* e) {
     e->end_code = e->clear_code + 1;
     e->next_free = e->clear_code + 2;
     e->limit = 1 << e->width;
-    std::memset(e->table, 0, sizeof e->table);
+    std::memset(e->taken, 0, sizeof e->taken);
     std::memset(e->lookup, 0, sizeof e->lookup);
 }
 
@@ -107,12 +108,37 @@ inline bool PlainNewString(const GifEncoder* e, int code, int slot) {
     return code < e->limit && code <= GIF_MAX_CODE && slot >= 0 && !BlockFull(e);
 }
 
+inline bool IsTaken(const GifEncoder* e, int i) { return e->taken[i >> 3] >> (i & 7) & 1; }
+
+inline void Take(GifEncoder* e, int i) {
+    e->taken[i >> 3] |= static_cast<uint8_t>(1u << (i & 7));
+    if (i < 64) {
+        const int j = GIF_TABLE_SLOTS + i;
+        e->taken[j >> 3] |= static_cast<uint8_t>(1u << (j & 7));
+    }
+}
+
+// The first eight slots of a probe sequence lie at 0, 1, 4, ..., 49 from the home slot.
+constexpr uint64_t FIRST_PROBES = 1ull << 0 | 1ull << 1 | 1ull << 4 | 1ull << 9 | 1ull << 16 | 1ull << 25 |
+                                  1ull << 36 | 1ull << 49;
+
 // The first free slot on the probe sequence of a string the table does not hold, or -1 when
-// a whole cycle of probes finds none.
+// a whole cycle of probes finds none. The first eight probes are one look at the bits from
+// the home slot on; most strings find their slot among them.
 int FreeSlot(const GifEncoder* e, int prefix, int pixel) {
-    int i = HomeSlot(prefix, pixel), d = 1;
-    for (int probes = 0; probes < GIF_TABLE_SLOTS; ++probes) {
-        if (e->table[i] == 0) return i;
+    const int h = HomeSlot(prefix, pixel);
+    uint64_t window;
+    std::memcpy(&window, e->taken + (h >> 3), sizeof window);
+    if constexpr (std::endian::native == std::endian::big) window = __builtin_bswap64(window);
+    const uint64_t free_first = ~(window >> (h & 7)) & FIRST_PROBES;
+    if (free_first) [[likely]] {
+        const int i = h + __builtin_ctzll(free_first);
+        return i >= GIF_TABLE_SLOTS ? i - GIF_TABLE_SLOTS : i;
+    }
+    int i = h + 64, d = 17;  // the ninth probe
+    while (i >= GIF_TABLE_SLOTS) i -= GIF_TABLE_SLOTS;
+    for (int probes = 8; probes < GIF_TABLE_SLOTS; ++probes) {
+        if (!IsTaken(e, i)) return i;
         NextSlot(&i, &d);
     }
     return -1;
@@ -126,7 +152,7 @@ int FreeSlot(const GifEncoder* e, int prefix, int pixel) {
     WriteCode(e, e->prefix);
     const int code = e->next_free;
     if (code <= GIF_MAX_CODE && !give_up) {
-        e->table[slot] = key | static_cast<uint32_t>(code);
+        Take(e, slot);
         if (lookup_slot >= 0) e->lookup[lookup_slot] = key | static_cast<uint32_t>(code);
         ++e->next_free;
     }
@@ -173,7 +199,7 @@ void AddHashed(GifEncoder* e, const uint8_t* pixels, int count) {
         const int i = code <= GIF_MAX_CODE ? FreeSlot(e, prefix, c) : 0;
         if (PlainNewString(e, code, i)) [[likely]] {
             PackCode(e, prefix);
-            e->table[i] = key | static_cast<uint32_t>(code);
+            Take(e, i);
             e->lookup[h] = key | static_cast<uint32_t>(code);
             e->next_free = code + 1;
             prefix = c;

@@ -8,7 +8,7 @@ int SaveGif(const char* name);  // 0; non-zero when nothing was written or the f
 // The variable-length-code LZW encoder of the writer, usable on any pixel stream.
 constexpr int GIF_TABLE_SLOTS = 5003;  // a prime: open addressing with a growing probe step
 constexpr int GIF_MAX_CODE = 4095;
-constexpr int GIF_LOOKUP_BITS = 13;    // the lookup table that finds the strings
+constexpr int GIF_LOOKUP_BITS = 14;    // the lookup table that finds the strings
 constexpr int GIF_OUT_BYTES = 16384;   // output gathered before it is written
 
 struct GifEncoder {
@@ -24,11 +24,11 @@ struct GifEncoder {
     int bits;
     int block, fill;
     uint8_t buffer[GIF_OUT_BYTES + 512];
-    // The string table: slot i holds (prefix << 8 | pixel) << 12 | code, 0 when free. With 8-bit
-    // pixels it is searched as it is laid out; with 2- and 4-bit pixels, whose strings crowd
-    // the first slots, a hashed copy answers the searches and the table only keeps which slots
-    // are taken, for the guard against a search that finds no slot.
-    uint32_t table[GIF_TABLE_SLOTS];
+    // The string table: which of its slots are taken (bit i of slot i), for the probe
+    // sequences that place new strings and the guard against a search that finds no slot;
+    // the bits of the first 64 slots are repeated past the last, so that a window of 64 bits
+    // can start at any slot. The lookup table (string << 12 | code) finds the strings.
+    uint8_t taken[(GIF_TABLE_SLOTS + 64) / 8 + 16];
     uint32_t lookup[1 << GIF_LOOKUP_BITS];
 };
 

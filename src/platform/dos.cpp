@@ -588,6 +588,8 @@ int DosRemoveStaleTemps() {
 
 namespace {
 
+constexpr size_t SAFE_STREAM_BUFFER = 64 * 1024;
+
 struct SafeWrite {
     bool used = false;
     int handle = -1;
@@ -684,6 +686,9 @@ FILE* DosSafeFopen(const char* name) {
         Release(w);
         return nullptr;
     }
+    // The writers gather their own blocks; larger writes than the stream's 4 KiB make fewer
+    // of them (a GIF of 800 x 600 in a few instead of fifty).
+    std::setvbuf(f, nullptr, _IOFBF, SAFE_STREAM_BUFFER);
     w->file = f;
     return f;
 }

@@ -157,6 +157,120 @@ TEST(GifEncoder, RoundTripsEveryKindOfStream) {
     }
 }
 
+// The encoder as its rules read, one probe at a time through a table of keys: the writer's
+// faster tables must give the same bytes, table resets and all.
+std::string PlainEncode(int m, const std::vector<uint8_t>& pixels) {
+    constexpr int SLOTS = 5003;
+    std::vector<int32_t> key(SLOTS), code_of(SLOTS);
+    std::string out(1, static_cast<char>(m));
+    std::string block;
+    uint32_t acc = 0;
+    int bits = 0, width = 0, next = 0, limit = 0;
+    const int clear = 1 << m, end = clear + 1;
+    auto reset = [&] {
+        std::fill(key.begin(), key.end(), -1);
+        width = m + 1;
+        next = clear + 2;
+        limit = 1 << width;
+    };
+    auto put = [&](int code) {  // a sub-block of 254 full bytes or more is closed first
+        if (block.size() >= 254) {
+            out += static_cast<char>(block.size()) + block;
+            block.clear();
+        }
+        acc |= static_cast<uint32_t>(code) << bits;
+        bits += width;
+        for (; bits >= 8; bits -= 8, acc >>= 8) block += static_cast<char>(acc & 0xFF);
+    };
+    reset();
+    put(clear);
+    int prefix = -1;
+    for (uint8_t c : pixels) {
+        if (prefix < 0) {
+            prefix = c;
+            continue;
+        }
+        const int k = prefix << 8 | c;
+        int i = (c << 5) ^ prefix, d = 1, found = -1, free_slot = -1;
+        if (i >= SLOTS) i -= SLOTS;
+        for (int probes = 0; probes < SLOTS; ++probes) {
+            if (key[i] == k) {
+                found = i;
+                break;
+            }
+            if (key[i] < 0) {
+                free_slot = i;
+                break;
+            }
+            i += d;
+            d += 2;
+            while (i >= SLOTS) i -= SLOTS;
+        }
+        if (found >= 0) {
+            prefix = code_of[found];
+            continue;
+        }
+        put(prefix);
+        const int code = next;
+        if (code <= 4095 && free_slot >= 0) {
+            key[free_slot] = k;
+            code_of[free_slot] = code;
+            ++next;
+        }
+        bool cleared = false;
+        if (code == limit) {
+            if (width == 12) {
+                put(clear);
+                reset();
+                cleared = true;
+            } else {
+                ++width;
+                limit <<= 1;
+            }
+        }
+        if (free_slot < 0 && !cleared) {
+            put(clear);
+            reset();
+        }
+        prefix = c;
+    }
+    if (prefix >= 0) put(prefix);
+    put(end);
+    if (bits > 0) block += static_cast<char>(acc & 0xFF);
+    if (block.size() == 256) {  // a count byte holds 255 at most
+        out += static_cast<char>(255) + block.substr(0, 255);
+        block.erase(0, 255);
+    }
+    if (!block.empty()) out += static_cast<char>(block.size()) + block;
+    return out + '\0';
+}
+
+TEST(GifEncoder, GivesTheBytesOfThePlainStringTable) {
+    std::vector<uint8_t> dithered(480000);
+    std::mt19937 rng(12);
+    for (size_t i = 0; i < dithered.size(); ++i)  // a photograph's screen: smooth, and dithered
+        dithered[i] = static_cast<uint8_t>((i % 800 / 4 + i / 800 / 3 + rng() % 3) % 256);
+    const struct {
+        const char* what;
+        int m;
+        std::vector<uint8_t> pixels;
+    } cases[] = {
+        {"two colours", 2, Noise(300000, 2, 21)},
+        {"four colours", 2, Noise(200000, 4, 22)},
+        {"sixteen colours", 4, Noise(300000, 16, 23)},
+        {"256-colour noise", 8, Noise(300000, 256, 24)},
+        {"a dithered screen", 8, dithered},
+        {"one colour", 8, std::vector<uint8_t>(100000, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string plain = PlainEncode(c.m, c.pixels);
+        const std::string ours = Encode(c.m, c.pixels);
+        ASSERT_EQ(ours.size(), plain.size());
+        EXPECT_TRUE(ours == plain);
+    }
+}
+
 TEST(GifEncoder, ASmallStreamGivesTheCodesWorkedByHand) {
     // 0 0 0 0 1 1 at size 2: clear 4, then 0, 6 ("00"), 0 at 3 bits; assigning code 8 widens
     // to 4 bits before 1, 1 and the end code 5. Packed least significant bit first.
