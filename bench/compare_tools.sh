@@ -9,14 +9,19 @@
 # used at 512 x 512 and enlarged to 4000 x 3000. Last, when the benchmarks are built, the LZW
 # encoder alone against giflib's on the same screen.
 #   bench/compare_tools.sh [PHOTO] [RUNS]
-# PHOTO: any picture ImageMagick reads (default samples/PHOTO.TGA); RUNS: pairs (default 11).
+# PHOTO: any picture ImageMagick reads (default: scikit-image's astronaut, the photograph the
+# speed targets name, when Debian's python3-skimage is installed; else samples/PHOTO.TGA);
+# RUNS: pairs (default 11).
 # VIRO_CONVERT_OPTS: the viro-convert options of the same job (it is skipped without them).
 set -euo pipefail
 
 HERE=$(cd "$(dirname "$0")" && pwd)
 BUILD=${BUILD:-$HERE/../build}
 VIRO=$(realpath "$BUILD/viro")
-PHOTO=$(realpath "${1:-$HERE/../samples/PHOTO.TGA}")
+ASTRONAUT=/usr/lib/python3/dist-packages/skimage/data/astronaut.png
+DEFAULT_PHOTO=$HERE/../samples/PHOTO.TGA
+[ -r "$ASTRONAUT" ] && DEFAULT_PHOTO=$ASTRONAUT
+PHOTO=$(realpath "${1:-$DEFAULT_PHOTO}")
 RUNS=${2:-11}
 TIME=/usr/bin/time
 [ -x "$VIRO" ] || { echo "no program at $VIRO (build it first)" >&2; exit 1; }
