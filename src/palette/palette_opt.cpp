@@ -1,6 +1,7 @@
 #include "palette/palette_opt.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "display/program_hooks.h"
@@ -114,6 +115,41 @@ int FindWeakest(int filled) {
 constexpr int SAMPLE_RUN = 1024;
 uint16_t SampleRun[SAMPLE_RUN];
 
+// Each sample's counter takes the weight while it is below 3000. In the smooth parts of a
+// large picture eight neighbouring samples are often one colour: they are counted at once, as
+// one by one (each adds while its counter is below 3000), instead of each waiting for the
+// last one's store.
+void CountEight(uint16_t& counter, int weight) {
+    if (counter >= 3000) return;
+    int sum = counter + 8 * weight;
+    // Past 3000 by a whole weight or more: the adds stopped at the one that reached 3000.
+    if (sum >= 3000 + weight) sum = counter + weight * ((3000 - counter + weight - 1) / weight);
+    counter = static_cast<uint16_t>(sum);
+}
+
+void CountPiece(const uint16_t* samples, int n, int weight) {
+    constexpr uint64_t COLOUR_BITS = 0x7FFF7FFF7FFF7FFFull, EVERY_LANE = 0x0001000100010001ull;
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t low, high;
+        std::memcpy(&low, samples + k, sizeof low);
+        std::memcpy(&high, samples + k + 4, sizeof high);
+        const uint64_t one = (low & 0x7FFF) * EVERY_LANE;  // one lane's colour in all four
+        if (((low & COLOUR_BITS) ^ one) == 0 && ((high & COLOUR_BITS) ^ one) == 0) {
+            CountEight(ColorHistogram[samples[k] & 0x7FFF], weight);
+            continue;
+        }
+        for (int j = k; j < k + 8; ++j) {
+            uint16_t& counter = ColorHistogram[samples[j] & 0x7FFF];
+            counter = static_cast<uint16_t>(counter + (counter < 3000 ? weight : 0));
+        }
+    }
+    for (; k < n; ++k) {
+        uint16_t& counter = ColorHistogram[samples[k] & 0x7FFF];
+        counter = static_cast<uint16_t>(counter + (counter < 3000 ? weight : 0));
+    }
+}
+
 void CountSamples() {
     const int left = SampleRect.left, top = SampleRect.top;
     const int right = SampleRect.right, bottom = SampleRect.bottom;
@@ -149,10 +185,7 @@ void CountSamples() {
                 const int x = from + 2 * start;
                 const int weight = 1 + (quarter_row && x > qx0 && x < qx1 ? 1 : 0) +
                                    (third_row && x > tx0 && x < tx1 ? 1 : 0);
-                for (int k = start; k < end; ++k) {
-                    uint16_t& counter = ColorHistogram[SampleRun[k] & 0x7FFF];
-                    counter = static_cast<uint16_t>(counter + (counter < 3000 ? weight : 0));
-                }
+                CountPiece(SampleRun + start, end - start, weight);
                 start = end;
             }
         }

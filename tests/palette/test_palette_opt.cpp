@@ -161,6 +161,39 @@ TEST_F(PaletteOptTest, CountersStopAt3000) {
     EXPECT_LE(ColorHistogram[C15(10, 20, 5)], 3002);
 }
 
+// The counters against the rule counted one sample at a time: every second row and column of
+// the sample rectangle, one more inside the middle quarter and one more inside the middle
+// third, nothing more once a counter is at 3000. Runs of one colour of every length, a colour
+// that passes 3000 under each weight, and noise.
+TEST_F(PaletteOptTest, CountersAreThoseOfTheSamplesOneByOne) {
+    std::mt19937 rng(7);
+    // 840 x 600: the quarter is x 210..628, y 150..448; the third x 280..558, y 200..398. One
+    // colour passes 3000 under each weight, in the middle of eight samples.
+    const RgbImage image = Picture5(840, 600, [&](int x, int y) -> uint16_t {
+        if (x < 198) return C15(10, 20, 5);                                          // weight 1
+        if (x > 210 && x < 277 && y > 150 && y < 448) return C15(20, 10, 5);         // weight 2
+        if (x > 280 && x < 558 && y > 200 && y < 398) return C15(5, 10, 20);         // weight 3
+        if (x < 700) return (x / (1 + y % 23)) % 2 ? C15(3, 3, 3) : C15(30, 1, 9);  // runs
+        return static_cast<uint16_t>(rng() & 0x7FFF);                                // noise
+    });
+    OpenWhole(image);
+    Settings.display_mode = 5;
+    ASSERT_NE(OptimizePalette(256), -1);
+    std::vector<int> want(32768, 0);
+    const int left = 0, top = 0, right = image.width - 1, bottom = image.height - 1;
+    const int w = right - left - 1, h = bottom - top - 1;
+    for (int y = top; y < bottom; y += 2)
+        for (int x = left + 1; x < right - 1; x += 2) {
+            const bool quarter = y > top + h / 4 && y < bottom - h / 4 && x > left + w / 4 && x < right - w / 4;
+            const bool third = y > top + h / 3 && y < bottom - h / 3 && x > left + w / 3 && x < right - w / 3;
+            const uint8_t* p = image.At(x, y);
+            int& counter = want[C15(p[0] >> 3, p[1] >> 3, p[2] >> 3)];
+            if (counter < 3000) counter += 1 + quarter + third;
+        }
+    for (uint16_t full : {C15(10, 20, 5), C15(20, 10, 5), C15(5, 10, 20)}) EXPECT_GE(want[full], 3000);
+    for (int c = 0; c < 32768; ++c) ASSERT_EQ(ColorHistogram[c], want[c]) << "colour " << c;
+}
+
 TEST_F(PaletteOptTest, OneColourPictureGivesStandardColoursItAnd62Grays) {
     OpenWhole(Solid(40, 40, 80, 160, 40));
     Settings.display_mode = 5;
