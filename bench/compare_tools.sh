@@ -5,9 +5,9 @@
 # (palettegen and paletteuse) and pngquant (colours only: it is given the picture already at
 # 800 x 600 as PNG). Each tool runs in turn with VIRO (VIRO, tool, VIRO, tool, ...), so that
 # a drift of the machine's speed hits both; the script prints every command's median wall
-# time and peak resident size and the median of the pair-by-pair time ratios. The picture is
-# used at 512 x 512 and enlarged to 4000 x 3000. Last, when the benchmarks are built, the LZW
-# encoder alone against giflib's on the same screen.
+# time, its peak resident size and the median of the pair-by-pair time ratios. The picture is
+# used at 512 x 512, enlarged to 4000 x 3000 and as a 24-megapixel JPEG. Last, when the
+# benchmarks are built, the LZW encoder alone against giflib's on the same screen.
 #   bench/compare_tools.sh [PHOTO] [RUNS]
 # PHOTO: any picture ImageMagick reads (default: scikit-image's astronaut, the photograph the
 # speed targets name, when Debian's python3-skimage is installed; else samples/PHOTO.TGA);
@@ -30,14 +30,19 @@ command -v convert >/dev/null && [ -x "$TIME" ] || { echo "needs ImageMagick's c
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# One run in $WORK: prints "seconds KiB". The wall time is taken around the run in
-# nanoseconds; /usr/bin/time gives the peak resident size.
+# One run in $WORK: prints its wall time in nanoseconds, read from the shell's own clock
+# around the run (no timing program of its own in the interval), then the peak resident size
+# in KiB from a second run under /usr/bin/time.
 run() {
     local start end
-    start=$(date +%s%N)
+    start=$EPOCHREALTIME
+    (cd "$WORK" && exec "$@" > /dev/null 2>&1) || { echo "failed: $*" >&2; exit 1; }
+    end=$EPOCHREALTIME
+    echo "$(( (10#${end/[.,]/} - 10#${start/[.,]/}) * 1000 ))"
+}
+peak() {
     (cd "$WORK" && "$TIME" -f %M -o "$WORK/rss" "$@" > /dev/null 2>&1) || { echo "failed: $*" >&2; exit 1; }
-    end=$(date +%s%N)
-    echo "$(( end - start )) $(tail -n 1 "$WORK/rss")"
+    tail -n 1 "$WORK/rss"
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -46,18 +51,18 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print 0; else if (NR
 pair() {
     local name=$1
     shift 2
-    local a b ratios="" at="" bt="" ar="" br=""
+    local a b ratios="" at="" bt=""
     for _ in $(seq "$RUNS"); do
-        read -r a ak < <(VIRO_DISPLAY=none run "$VIRO" "$PIC" M10 D10 F3)
-        read -r b bk < <(run "$@")
-        at="$at $a"; bt="$bt $b"; ar="$ar $ak"; br="$br $bk"
+        a=$(VIRO_DISPLAY=none run "$VIRO" "$PIC" M10 D10 F3)
+        b=$(run "$@")
+        at="$at $a"; bt="$bt $b"
         ratios="$ratios $(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.6f", a / b }')"
     done
     local ma mb ra rb r
     ma=$(echo "$at" | tr ' ' '\n' | grep . | median)
     mb=$(echo "$bt" | tr ' ' '\n' | grep . | median)
-    ra=$(echo "$ar" | tr ' ' '\n' | grep . | median)
-    rb=$(echo "$br" | tr ' ' '\n' | grep . | median)
+    ra=$(VIRO_DISPLAY=none peak "$VIRO" "$PIC" M10 D10 F3)
+    rb=$(peak "$@")
     r=$(echo "$ratios" | tr ' ' '\n' | grep . | median)
     awk -v n="$name" -v ma="$ma" -v mb="$mb" -v ra="$ra" -v rb="$rb" -v r="$r" 'BEGIN {
         printf "  viro %8.1f ms %6.1f MiB   %-14s %8.1f ms %6.1f MiB   ratio %.3f\n",
@@ -88,6 +93,12 @@ for size in 512x512 4000x3000; do
         pair pngquant -- pngquant --force --output OUT3.png 256 PHOTO800.png
     fi
 done
+
+# A camera-sized JPEG (24 megapixels) read by each program itself.
+PIC=PHOTO.JPG
+convert "$PHOTO" -resize '6000x4000!' -quality 90 "$WORK/$PIC"
+echo "$(basename "$PHOTO") as a 6000 x 4000 JPEG to the same GIF (medians of $RUNS pairs):"
+pair ImageMagick -- convert "$PIC" -resize '800x600!' -dither FloydSteinberg -colors 256 OUT.gif
 
 if [ -x "$BUILD/viro_bench" ]; then
     echo "LZW encoder alone on an 800 x 600 screen (viro_bench, medians of 5):"
