@@ -157,10 +157,6 @@ ssize_t ReadAt(int fd, void* buffer, size_t count, long offset) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // Opens path and keeps the handle only when it is a regular file. O_NONBLOCK keeps the open of
 // a FIFO (or a device) from waiting for a peer; it is cleared again for the file's use.
 int OpenRegular(const std::string& path, int flags) {
