@@ -4,6 +4,7 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <bit>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -138,6 +139,17 @@ inline uint8_t InkLeft(unsigned ink, unsigned k) {
 void RowToSlots(JpegJob* job, const uint8_t* in, uint8_t* out, int n, bool mirrored) {
     const bool cmyk = job->cinfo.out_color_space == JCS_CMYK;
     const unsigned flip = job->cinfo.saw_Adobe_marker ? 255u : 0u;
+    if (!cmyk && !mirrored) {
+        // The decoder's BGRX as it is, each fourth byte made 0: a word at a time.
+        constexpr uint32_t COLOUR = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
+        for (int i = 0; i < n; ++i) {
+            uint32_t v;
+            std::memcpy(&v, in + 4 * i, 4);
+            v &= COLOUR;
+            std::memcpy(out + 4 * i, &v, 4);
+        }
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const uint8_t* s = in + 4 * (mirrored ? n - 1 - i : i);
         uint8_t* d = out + 4 * i;
