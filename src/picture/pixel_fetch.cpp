@@ -168,6 +168,13 @@ void SkipTowards(int32_t y) {
     ReadNextPair();
 }
 
+// The blue, green and red bytes of pixel i of a 24- or 32-bit pair, or null past the buffer.
+inline const uint8_t* SlotAt(int32_t i) {
+    if (4 * i + 2 >= RowPairCapacity) return nullptr;
+    if (SecondRowPending && i >= ThePicture.header.width) ReadSecondRow();
+    return PairPacked ? RowPair + 3 * i : RowPair + 4 * i;
+}
+
 // The answer of FetchFilePixel for byte position i of the pair.
 inline uint32_t DecodeAt(int32_t i) {
     switch (ThePicture.header.pixel_depth) {
@@ -188,9 +195,8 @@ inline uint32_t DecodeAt(int32_t i) {
     }
     case 24:
     case 32: {
-        if (4 * i + 2 >= RowPairCapacity) return 0;
-        if (SecondRowPending && i >= ThePicture.header.width) ReadSecondRow();
-        const uint8_t* s = PairPacked ? RowPair + 3 * i : RowPair + 4 * i;
+        const uint8_t* s = SlotAt(i);
+        if (!s) return 0;
         return TAG_RGB | uint32_t(s[2]) << 16 | uint32_t(s[1]) << 8 | s[0];
     }
     default:
@@ -295,7 +301,14 @@ uint32_t FetchFilePixel(int16_t x, int16_t y) {
 
 uint16_t FetchPixel(int16_t x, int16_t y) {
     if (PictureInBoard) return ReadFramePixel(x, y) & 0x7FFF;
-    return Finish(FetchFilePixel(x, y));
+    const int depth = ThePicture.header.pixel_depth;
+    if (depth != 24 && depth != 32) return Finish(FetchFilePixel(x, y));
+    // The renderers' sample, a pixel of a photograph: straight to its 15 bits.
+    if (x > ThePicture.max_x || y > ThePicture.max_y || x < 0 || y < 0) return 0;
+    HoldRow(y);
+    const uint8_t* s = SlotAt((y - Source.first_row) * static_cast<int32_t>(ThePicture.header.width) + x);
+    if (!s) return 0;
+    return static_cast<uint16_t>((s[2] & 0xF8) << 7 | (s[1] & 0xF8) << 2 | s[0] >> 3);
 }
 
 void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out) {

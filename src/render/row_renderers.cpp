@@ -141,7 +141,7 @@ struct RowCells {
     int8_t last;            // frame columns while sx <= FrameRect.right - last
     int8_t stop;            // the row ends when x + stop > ViewRect.right
     int8_t sample_kind;     // 1 the pixel, 2 the pixel and its right neighbour
-    int8_t period;          // the first cell type where (y + k, or k) mod period = 0 ...
+    int8_t period;          // the first cell type where (y + k, or k) mod period = 0 (a power of two) ...
     bool with_y;            // ... y + k when set
     int8_t first, other;    // cell types; a type's number is its count of entries
     DitheredCell dithered;
@@ -168,6 +168,15 @@ constexpr RowCells ROW_CELLS[DISPLAY_MODES] = {
     /* 9  */ {1,   1,   0,   1,   2,     false, 8,    4,    NEAREST_COLOURS, FIRST_NEAREST, 8,      1,      0,   false, FIRST_ENTRY,    2},
     /* 10 */ {1,   1,   0,   1,   1,     false, 6,    6,    HERCULES_LEVELS, BRIGHT_LIT,    6,      0,      16,  false, HERCULES_CYCLE, 2},
 };
+
+// The cell types cycle with a period of a power of two, so the cycle's position is a mask of
+// the column (and row) count, not a division in every cell.
+constexpr bool PeriodsArePowersOfTwo() {
+    for (const RowCells& c : ROW_CELLS)
+        if (c.period <= 0 || (c.period & (c.period - 1)) != 0) return false;
+    return true;
+}
+static_assert(PeriodsArePowersOfTwo());
 
 // The tail's entries of the last cell buffer, column by column in a cycle, for the top row
 // and for the rows below it.
@@ -324,7 +333,7 @@ int16_t RowRenderer(int mode, int16_t y, int16_t sy, int step, int16_t row) {
         if (x + c.stop > ViewRect.right) break;
         uint8_t r, g, b;
         sample.At(x, &r, &g, &b);
-        const int type = (c.with_y ? y + k : k) % c.period == 0 ? c.first : c.other;
+        const int type = ((c.with_y ? y + k : k) & (c.period - 1)) == 0 ? c.first : c.other;
         BuildCell(c, colours, r, g, b, cell, type, x, step);
         if (c.drop_column && k % c.drop_column == 0) continue;
         int16_t start = RenderCursor.x;
