@@ -60,8 +60,13 @@ void ClearRasterBytes(size_t n) {
     else if (DirtyFrom < n) DirtyFrom = n;
 }
 
-// The whole raster of the current mode may have changed.
-void MarkWholeRaster() { MarkRaster(0, static_cast<size_t>(Video.width) * static_cast<size_t>(Video.height)); }
+// The whole raster of the current mode may have changed (once per cell while rendering: the
+// usual answer is that it is marked already).
+void MarkWholeRaster() {
+    const size_t n = static_cast<size_t>(Video.width) * static_cast<size_t>(Video.height);
+    if (DirtyFrom == 0 && DirtyTo >= n) [[likely]] return;
+    MarkRaster(0, n);
+}
 
 void ClearText() {
     for (int r = 0; r < TEXT_ROWS; ++r)
