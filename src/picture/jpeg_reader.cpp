@@ -4,7 +4,6 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include <bit>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +22,7 @@ constexpr long MAX_LIBRARY_BYTES = 512L << 20;
 constexpr int MAX_SCANS = 500;
 // A rotated picture is turned through strips of source rows of at most this many bytes.
 constexpr size_t STRIP_BYTES = 4u << 20;
+constexpr int SLOT = JPEG_SLOT_BYTES;
 
 struct JpegJob {
     jpeg_decompress_struct cinfo;
@@ -136,23 +136,21 @@ inline uint8_t InkLeft(unsigned ink, unsigned k) {
     return static_cast<uint8_t>(k - ((t + (t >> 8)) >> 8));
 }
 
+// The decoder's BGRX row as the work file's 3-byte slots (mirrored: from its right end).
 void RowToSlots(JpegJob* job, const uint8_t* in, uint8_t* out, int n, bool mirrored) {
     const bool cmyk = job->cinfo.out_color_space == JCS_CMYK;
     const unsigned flip = job->cinfo.saw_Adobe_marker ? 255u : 0u;
     if (!cmyk && !mirrored) {
-        // The decoder's BGRX as it is, each fourth byte made 0: a word at a time.
-        constexpr uint32_t COLOUR = std::endian::native == std::endian::little ? 0x00FFFFFFu : 0xFFFFFF00u;
-        for (int i = 0; i < n; ++i) {
-            uint32_t v;
-            std::memcpy(&v, in + 4 * i, 4);
-            v &= COLOUR;
-            std::memcpy(out + 4 * i, &v, 4);
+        for (int i = 0; i < n; ++i, in += 4, out += SLOT) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
         }
         return;
     }
     for (int i = 0; i < n; ++i) {
         const uint8_t* s = in + 4 * (mirrored ? n - 1 - i : i);
-        uint8_t* d = out + 4 * i;
+        uint8_t* d = out + SLOT * i;
         if (cmyk) {
             const unsigned k = 255u - (s[3] ^ flip);
             d[0] = InkLeft(s[2] ^ flip, k);
@@ -163,12 +161,11 @@ void RowToSlots(JpegJob* job, const uint8_t* in, uint8_t* out, int n, bool mirro
             d[1] = s[1];
             d[2] = s[2];
         }
-        d[3] = 0;
     }
 }
 
 bool Put(JpegJob* job, int x, int y, const uint8_t* slots, int n) {
-    if (PutWorkSlots(job->work, job->width, job->height, x, y, slots, n)) return true;
+    if (PutWorkSlots(job->work, job->width, job->height, x, y, slots, n, SLOT)) return true;
     job->write_failed = true;
     return false;
 }
@@ -184,7 +181,7 @@ bool TurnStrip(JpegJob* job, int first, int n) {
         const int y = (o == 5 || o == 6) ? sx : src_w - 1 - sx;
         for (int k = 0; k < n; ++k) {
             const int r = x_rises ? k : n - 1 - k;
-            std::memcpy(job->run + 4 * k, job->strip + (static_cast<size_t>(r) * src_w + sx) * 4, 4);
+            std::memcpy(job->run + SLOT * k, job->strip + (static_cast<size_t>(r) * src_w + sx) * SLOT, SLOT);
         }
         if (!Put(job, x0, y, job->run, n)) return false;
     }
@@ -229,7 +226,7 @@ int DecodeSteps(JpegJob* job) {
             if (!Put(job, 0, y, slots, src_w)) ERREXIT(&c, JERR_FILE_WRITE);
             continue;
         }
-        RowToSlots(job, job->row, job->strip + static_cast<size_t>(strip_filled) * src_w * 4, src_w, false);
+        RowToSlots(job, job->row, job->strip + static_cast<size_t>(strip_filled) * src_w * SLOT, src_w, false);
         if (++strip_filled == job->strip_rows || sy + 1 == src_h) {
             if (!TurnStrip(job, strip_first, strip_filled)) ERREXIT(&c, JERR_FILE_WRITE);
             strip_first += strip_filled;

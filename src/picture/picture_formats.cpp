@@ -17,14 +17,14 @@ constexpr uint8_t JPEG_SIGNATURE[] = {0xFF, 0xD8, 0xFF};
 
 // A new format is one more row here and a reader beside png_reader and jpeg_reader.
 constexpr DecodedFormat DECODED_FORMATS[] = {
-    {"PNG", PNG_SIGNATURE, sizeof PNG_SIGNATURE, ReadPngSize, DecodePng},
-    {"JPEG", JPEG_SIGNATURE, sizeof JPEG_SIGNATURE, ReadJpegSize, DecodeJpeg},
+    {"PNG", PNG_SIGNATURE, sizeof PNG_SIGNATURE, ReadPngSize, DecodePng, PNG_SLOT_BYTES},
+    {"JPEG", JPEG_SIGNATURE, sizeof JPEG_SIGNATURE, ReadJpegSize, DecodeJpeg, JPEG_SLOT_BYTES},
 };
 constexpr int LONGEST_SIGNATURE = 8;
 
-long SlotOffset(int width, int height, int x, int y) {
+long SlotOffset(int width, int height, int x, int y, int slot_bytes) {
     // The work file holds the bottom row first, as a Targa with its origin at the bottom does.
-    return (static_cast<long>(height - 1 - y) * width + x) * 4;
+    return (static_cast<long>(height - 1 - y) * width + x) * slot_bytes;
 }
 
 }  // namespace
@@ -56,12 +56,14 @@ int OpenDecodedPicture(const DecodedFormat* format) {
     const int width = p.header.width, height = p.header.height;
     p.max_x = static_cast<int16_t>(width - 1);
     p.max_y = static_cast<int16_t>(height - 1);
-    // The work file's form, as the run-length path leaves it: 4-byte slots from offset 0.
-    p.header.pixel_depth = 32;
-    p.bytes_per_pixel = 4;
+    // The work file's form from offset 0: a 24-bit Targa's pixel data, or the run-length
+    // path's 4-byte slots. The pair has room for 4-byte slots either way, as a Targa's has.
+    const int slot = format->slot_bytes;
+    p.header.pixel_depth = static_cast<uint8_t>(8 * (slot == 3 ? 3 : 4));
+    p.bytes_per_pixel = static_cast<int16_t>(slot == 3 ? 3 : 4);
     SizeRowPair(8 * width);
     Source.pair_pixels = 2 * width;
-    Source.pair_bytes = 8 * width;
+    Source.pair_bytes = 2 * width * p.bytes_per_pixel;
     Source.first_row = 0;
     Source.last_row = 1;
     Source.data_start = 0;
@@ -70,7 +72,7 @@ int OpenDecodedPicture(const DecodedFormat* format) {
     // read black.
     const int work = CreateWorkFile();
     const uint8_t zero[4] = {};
-    int result = work < 0 ? -1 : PutWorkSlots(work, width, height, width - 1, 0, zero, 1) ? 0 : -2;
+    int result = work < 0 ? -1 : PutWorkSlots(work, width, height, width - 1, 0, zero, 1, p.bytes_per_pixel) ? 0 : -2;
     if (result == 0) result = format->decode(p.file, work, width, height);
     DosClose(p.file);
     p.file = -1;
@@ -87,15 +89,15 @@ int OpenDecodedPicture(const DecodedFormat* format) {
     return 0;
 }
 
-bool PutWorkSlots(int work, int width, int height, int x, int y, const uint8_t* slots, int n) {
-    const unsigned bytes = 4u * static_cast<unsigned>(n);
-    if (DosSeek(work, SlotOffset(width, height, x, y), SEEK_SET) < 0) return false;
+bool PutWorkSlots(int work, int width, int height, int x, int y, const uint8_t* slots, int n, int slot_bytes) {
+    const unsigned bytes = static_cast<unsigned>(slot_bytes) * static_cast<unsigned>(n);
+    if (DosSeek(work, SlotOffset(width, height, x, y, slot_bytes), SEEK_SET) < 0) return false;
     return DosWrite(work, slots, bytes) == static_cast<int>(bytes);
 }
 
-void GetWorkSlots(int work, int width, int height, int x, int y, uint8_t* slots, int n) {
-    const unsigned bytes = 4u * static_cast<unsigned>(n);
+void GetWorkSlots(int work, int width, int height, int x, int y, uint8_t* slots, int n, int slot_bytes) {
+    const unsigned bytes = static_cast<unsigned>(slot_bytes) * static_cast<unsigned>(n);
     std::memset(slots, 0, bytes);
-    if (DosSeek(work, SlotOffset(width, height, x, y), SEEK_SET) < 0) return;
+    if (DosSeek(work, SlotOffset(width, height, x, y, slot_bytes), SEEK_SET) < 0) return;
     DosRead(work, slots, bytes);
 }

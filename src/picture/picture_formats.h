@@ -1,6 +1,7 @@
 // Picture formats beside Targa, chosen by the file's first bytes and decoded into the work
-// file in the layout the run-length path leaves there: rows of 4-byte blue, green, red, 0
-// slots, the picture's bottom row first, as a 24-bit Targa of the same pixels would read.
+// file as rows of slots, the picture's bottom row first: 3-byte blue, green, red slots, the
+// pixel data of a 24-bit Targa of the same pixels, or 4-byte ones with a fourth byte of 0,
+// the layout the run-length path leaves (for a reader that builds its rows up in place).
 #pragma once
 #include <cstdint>
 
@@ -14,6 +15,7 @@ struct DecodedFormat {
     // left unwritten and read black), -1 when its buffers cannot be had, -2 when the work file
     // could not be written.
     int (*decode)(int file, int work, int width, int height);
+    int slot_bytes;  // 3 or 4
 };
 
 // The format whose signature opens the file, or nullptr (a Targa file, or too short to tell).
@@ -28,8 +30,8 @@ int ReadDecodedHeader(const DecodedFormat* format, int file, TargaHeader* header
 // work file and leaves the reader on it. 0, or -2 (the file is closed).
 int OpenDecodedPicture(const DecodedFormat* format);
 
-// Work-file writing shared by the decoders: n slots of row y (0 is the top row as shown),
-// from column x. False when the write failed.
-bool PutWorkSlots(int work, int width, int height, int x, int y, const uint8_t* slots, int n);
+// Work-file writing shared by the decoders: n slots of slot_bytes of row y (0 is the top row
+// as shown), from column x. False when the write failed.
+bool PutWorkSlots(int work, int width, int height, int x, int y, const uint8_t* slots, int n, int slot_bytes);
 // Reads them back (an interlaced picture is built up in place); missing bytes read 0.
-void GetWorkSlots(int work, int width, int height, int x, int y, uint8_t* slots, int n);
+void GetWorkSlots(int work, int width, int height, int x, int y, uint8_t* slots, int n, int slot_bytes);

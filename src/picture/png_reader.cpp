@@ -110,13 +110,13 @@ void RowReady(png_structp png, png_bytep row, png_uint_32 y, int pass) {
         RgbaToSlots(row, job->slots, w);
     } else {
         // The first pass a row meets starts it from black, later ones from the work file.
-        if (pass > 0) GetWorkSlots(job->work, w, h, 0, static_cast<int>(y), job->rgba, w);
+        if (pass > 0) GetWorkSlots(job->work, w, h, 0, static_cast<int>(y), job->rgba, w, PNG_SLOT_BYTES);
         else std::memset(job->rgba, 0, 4u * static_cast<unsigned>(w));
         png_progressive_combine_row(png, job->rgba, row);
         out = job->rgba;
         job->touched[y] = 1;
     }
-    if (!PutWorkSlots(job->work, w, h, 0, static_cast<int>(y), out, w)) {
+    if (!PutWorkSlots(job->work, w, h, 0, static_cast<int>(y), out, w, PNG_SLOT_BYTES)) {
         job->write_failed = true;
         png_error(png, "write");
     }
@@ -172,9 +172,9 @@ int DecodePng(int file, int work, int width, int height) {
         // claiming a huge picture costs no more than its data.
         for (int y = 0; result == 0 && job.passes > 1 && y < height; ++y) {
             if (!job.touched[y]) continue;
-            GetWorkSlots(work, width, height, 0, y, job.rgba, width);
+            GetWorkSlots(work, width, height, 0, y, job.rgba, width, PNG_SLOT_BYTES);
             RgbaToSlots(job.rgba, job.slots, width);
-            if (!PutWorkSlots(work, width, height, 0, y, job.slots, width)) result = -2;
+            if (!PutWorkSlots(work, width, height, 0, y, job.slots, width, PNG_SLOT_BYTES)) result = -2;
         }
     }
     std::free(job.rgba);

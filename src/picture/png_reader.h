@@ -3,5 +3,8 @@
 #pragma once
 #include <cstdint>
 
+// A PNG is built up in 4-byte slots: an interlaced one keeps its RGBA there between passes.
+constexpr int PNG_SLOT_BYTES = 4;
+
 int ReadPngSize(int file, uint32_t* width, uint32_t* height);  // 0 or -1
 int DecodePng(int file, int work, int width, int height);     // 0, -1, -2 (see DecodedFormat)
