@@ -58,9 +58,9 @@ int OpenDecodedPicture(const DecodedFormat* format) {
     p.max_y = static_cast<int16_t>(height - 1);
     // The work file's form from offset 0: a 24-bit Targa's pixel data, or the run-length
     // path's 4-byte slots. The pair has room for 4-byte slots either way, as a Targa's has.
-    const int slot = format->slot_bytes;
-    p.header.pixel_depth = static_cast<uint8_t>(8 * (slot == 3 ? 3 : 4));
-    p.bytes_per_pixel = static_cast<int16_t>(slot == 3 ? 3 : 4);
+    const int slot = format->slot_bytes == 3 ? 3 : 4;
+    p.header.pixel_depth = static_cast<uint8_t>(8 * slot);
+    p.bytes_per_pixel = static_cast<int16_t>(slot);
     SizeRowPair(8 * width);
     Source.pair_pixels = 2 * width;
     Source.pair_bytes = 2 * width * p.bytes_per_pixel;
