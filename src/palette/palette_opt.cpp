@@ -119,6 +119,10 @@ uint16_t SampleRun[SAMPLE_RUN];
 // large picture eight neighbouring samples are often one colour: they are counted at once, as
 // one by one (each adds while its counter is below 3000), instead of each waiting for the
 // last one's store.
+void CountOne(uint16_t& counter, int weight) {
+    counter = static_cast<uint16_t>(counter + (counter < 3000 ? weight : 0));
+}
+
 void CountEight(uint16_t& counter, int weight) {
     if (counter >= 3000) return;
     int sum = counter + 8 * weight;
@@ -139,15 +143,9 @@ void CountPiece(const uint16_t* samples, int n, int weight) {
             CountEight(ColorHistogram[samples[k] & 0x7FFF], weight);
             continue;
         }
-        for (int j = k; j < k + 8; ++j) {
-            uint16_t& counter = ColorHistogram[samples[j] & 0x7FFF];
-            counter = static_cast<uint16_t>(counter + (counter < 3000 ? weight : 0));
-        }
+        for (int j = k; j < k + 8; ++j) CountOne(ColorHistogram[samples[j] & 0x7FFF], weight);
     }
-    for (; k < n; ++k) {
-        uint16_t& counter = ColorHistogram[samples[k] & 0x7FFF];
-        counter = static_cast<uint16_t>(counter + (counter < 3000 ? weight : 0));
-    }
+    for (; k < n; ++k) CountOne(ColorHistogram[samples[k] & 0x7FFF], weight);
 }
 
 void CountSamples() {

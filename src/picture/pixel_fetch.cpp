@@ -168,6 +168,11 @@ void SkipTowards(int32_t y) {
     ReadNextPair();
 }
 
+// A pixel's blue, green and red bytes in the 15-bit colour model.
+inline uint16_t Rgb15OfSlot(const uint8_t* s) {
+    return static_cast<uint16_t>((s[2] & 0xF8) << 7 | (s[1] & 0xF8) << 2 | s[0] >> 3);
+}
+
 // The blue, green and red bytes of pixel i of a 24- or 32-bit pair, or null past the buffer.
 inline const uint8_t* SlotAt(int32_t i) {
     if (4 * i + 2 >= RowPairCapacity) return nullptr;
@@ -307,8 +312,7 @@ uint16_t FetchPixel(int16_t x, int16_t y) {
     if (x > ThePicture.max_x || y > ThePicture.max_y || x < 0 || y < 0) return 0;
     HoldRow(y);
     const uint8_t* s = SlotAt((y - Source.first_row) * static_cast<int32_t>(ThePicture.header.width) + x);
-    if (!s) return 0;
-    return static_cast<uint16_t>((s[2] & 0xF8) << 7 | (s[1] & 0xF8) << 2 | s[0] >> 3);
+    return s ? Rgb15OfSlot(s) : 0;
 }
 
 void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out) {
@@ -341,7 +345,7 @@ void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out) {
                 return;
             }
             for (int k = 0; k < count; ++k, p += slot * step)
-                out[k] = static_cast<uint16_t>((p[2] & 0xF8) << 7 | (p[1] & 0xF8) << 2 | p[0] >> 3);
+                out[k] = Rgb15OfSlot(p);
             return;
         }
     }
