@@ -7,6 +7,7 @@
 
 #include "platform/bios.h"
 #include "platform/card_hw.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/little_endian.h"
 
@@ -96,6 +97,7 @@ void LoadCamera() {
     camera.loaded = true;
     const char* name = std::getenv("VIRO_VIDEO");
     if (name && *name && !LoadTarga(name, &camera)) {
+        ConsoleFlush();
         std::fprintf(stderr, "viro: VIRO_VIDEO: cannot read the picture %s; the card shows its test signal\n", name);
         camera.width = 0;
     }

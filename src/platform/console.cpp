@@ -4,28 +4,59 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include "platform/process.h"
 #include "platform/video.h"
 
 namespace {
 
 bool mid_line = false;
 
+// On a terminal each piece of text shows at once: a row of dots is the user's progress bar.
+// Into a pipe or a file (as the C library itself would) the text is gathered and written at
+// each line's end, and at least every tenth of a second so that a reader still sees the dots
+// come, instead of a system call per dot.
+constexpr long long GATHER_NS = 100'000'000;
+bool pending = false;
+long long last_flush_ns = 0;
+
+long long MonotonicNs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+bool ToTerminal() {
+    static const bool terminal = IsTerminal(1);
+    return terminal;
+}
+
 // The shell's prompt starts a line of its own: a program that ends after "quitting" or a row
 // of dots ends that line on the host's standard output.
 void EndLine() {
     if (mid_line) std::fputc('\n', stdout);
     std::fflush(stdout);
+    pending = false;
 }
 
 }  // namespace
 
+void ConsoleFlush() {
+    if (!pending) return;
+    std::fflush(stdout);
+    pending = false;
+    last_flush_ns = MonotonicNs();
+}
+
 void ConsoleWrite(const char* text) {
     static bool registered = std::atexit(EndLine) == 0;
     (void)registered;
-    if (size_t n = std::strlen(text)) mid_line = text[n - 1] != '\n';
+    const size_t n = std::strlen(text);
+    if (n) mid_line = text[n - 1] != '\n';
     std::fputs(text, stdout);
-    std::fflush(stdout);
+    pending = true;
+    if (ToTerminal() || std::memchr(text, '\n', n) || MonotonicNs() - last_flush_ns >= GATHER_NS) ConsoleFlush();
     for (const char* p = text; *p; ++p) TextTeletype(*p);
 }
 

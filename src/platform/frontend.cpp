@@ -12,6 +12,7 @@
 
 #include "platform/bios.h"
 #include "platform/card_hw.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/fonts.h"
 #include "platform/frontend/png_dump.h"
@@ -104,6 +105,7 @@ bool WindowFrontend() { return window; }
 bool KeysCanCome() { return window || KeyScriptActive() || TerminalKeysActive() || KbdQueued() > 0 || !started; }
 
 void PlatformIdle() {
+    ConsoleFlush();  // a program waiting for a key has shown all it wrote
     bool busy = false;
     if (window) {
         // Asking the desktop for events costs more than the rest of an idle call: a few
@@ -134,6 +136,7 @@ void PlatformIdle() {
         // instead of waiting for ever.
         idle_without_input = KbdQueued() ? 0 : idle_without_input + 1;
         if (idle_without_input > 200000) {
+            std::fflush(stdout);
             std::fputs("viro: waiting for input that no front end can deliver\n", stderr);
             std::_Exit(EXIT_NO_INPUT);
         }

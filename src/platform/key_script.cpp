@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/bios.h"
+#include "platform/console.h"
 #include "platform/frontend.h"
 #include "platform/keycodes.h"
 #include "platform/mouse.h"
@@ -32,6 +33,7 @@ std::string delayed_dump;
 int idles_after_end = 0;
 
 void ScriptError(const std::string& token, const char* why) {
+    ConsoleFlush();  // after what the run wrote before it
     std::fprintf(stderr, "key script: %s: %s\n", why, token.c_str());
 }
 
@@ -129,6 +131,7 @@ void LoadScript(const char* text) {
     if (NamesScriptFile(text)) {
         FILE* f = std::fopen(text + 1, "rb");
         if (!f) {
+            ConsoleFlush();
             std::fprintf(stderr, "key script: cannot read %s\n", text + 1);
         } else {
             char buf[4096];
@@ -153,6 +156,7 @@ void MoveToCell(int row, int col) { MouseHwMoveTo(col * 8, row * 8); }
 
 bool NeedMouse() {
     if (MouseInstalled()) return true;
+    ConsoleFlush();
     std::fprintf(stderr, "key script: mouse tokens need VIRO_MOUSE=1\n");
     return false;
 }
