@@ -1,5 +1,6 @@
 #include "platform/fonts.h"
 
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -42,9 +43,25 @@ constexpr uint32_t MaxCodePoint() {
 }
 constexpr uint32_t CODE_POINTS_ASKED = MaxCodePoint() + 1;
 
+// The fonts are looked for at start and each is read (inflated) when a glyph of its height is
+// first wanted: a batch run draws in one height at most, and reading all three at start was
+// a tenth of a small picture's run.
+constexpr struct {
+    const char* file;
+    int height;
+} FONT_FILES[3] = {{"Uni2-VGA8.psf.gz", 8}, {"Uni2-VGA14.psf.gz", 14}, {"Uni2-VGA16.psf.gz", 16}};
 Font fonts[3];  // heights 8, 14, 16
+bool font_read[3] = {};
+std::string font_folder;
 std::string error_text;
-bool loaded = false;
+bool found = false;
+
+std::string FontPath(int i) { return font_folder + "/" + FONT_FILES[i].file; }
+
+void SetError(const std::string& path) {
+    error_text = "cannot read the console font " + path +
+                 " (install Debian's console-setup-linux package, or set VIRO_FONTDIR)";
+}
 
 std::vector<uint8_t> ReadGzip(const std::string& path) {
     std::vector<uint8_t> data;
@@ -128,26 +145,48 @@ bool ParsePsf(const std::vector<uint8_t>& d, int want_height, Font* out) {
 }  // namespace
 
 bool LoadFonts() {
-    if (loaded) return true;
+    if (found) return true;
     const char* dir = std::getenv("VIRO_FONTDIR");
-    std::string base = dir && *dir ? dir : "/usr/share/consolefonts";
-    static constexpr struct { const char* file; int height; } kFiles[3] = {
-        {"Uni2-VGA8.psf.gz", 8}, {"Uni2-VGA14.psf.gz", 14}, {"Uni2-VGA16.psf.gz", 16}};
+    font_folder = dir && *dir ? dir : "/usr/share/consolefonts";
     for (int i = 0; i < 3; ++i) {
-        std::string path = base + "/" + kFiles[i].file;
-        std::vector<uint8_t> data = ReadGzip(path);
-        if (data.empty() || !ParsePsf(data, kFiles[i].height, &fonts[i])) {
-            error_text = "cannot read the console font " + path +
-                         " (install Debian's console-setup-linux package, or set VIRO_FONTDIR)";
+        if (access(FontPath(i).c_str(), R_OK) != 0) {
+            SetError(FontPath(i));
             return false;
         }
     }
-    loaded = true;
+    found = true;
     return true;
 }
 
+namespace {
+
+// A font that was there at start but does not read as one ends the run as a missing one
+// would have at start, in order (the terminal restored, the run's temporaries removed).
+[[gnu::noinline]] void ReadFont(int i) {
+    if (!LoadFonts()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "viro: %s\n", FontError());
+        std::exit(1);
+    }
+    const std::string path = FontPath(i);
+    std::vector<uint8_t> data = ReadGzip(path);
+    if (data.empty() || !ParsePsf(data, FONT_FILES[i].height, &fonts[i])) {
+        SetError(path);
+        std::fflush(stdout);
+        std::fprintf(stderr, "viro: %s\n", FontError());
+        std::exit(1);
+    }
+    font_read[i] = true;
+}
+
+}  // namespace
+
 const char* FontError() { return error_text.c_str(); }
 
-const Font& FontOfHeight(int height) { return height <= 8 ? fonts[0] : height <= 14 ? fonts[1] : fonts[2]; }
+const Font& FontOfHeight(int height) {
+    const int i = height <= 8 ? 0 : height <= 14 ? 1 : 2;
+    if (!font_read[i]) [[unlikely]] ReadFont(i);
+    return fonts[i];
+}
 
 uint32_t Cp437ToUnicode(uint8_t ch) { return kCp437[ch]; }

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/run_viro.h"
+#include "support/targa_fixture.h"
 
 namespace {
 
@@ -82,6 +84,27 @@ TEST(Harness, MissingFontIsAClearError) {
     ViroRun r = RunViro({"/F"}, t.path, {{"VIRO_KEYS", ""}, {"VIRO_FONTDIR", t.path}});
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find("console font"), std::string::npos);
+}
+
+// Each font is read when its height is first drawn: one that is there but is no font ends
+// the run that needs it, clearly and leaving nothing behind, and troubles no other run.
+TEST(Harness, AFontThatIsNoFontEndsOnlyTheRunThatDrawsWithIt) {
+    TempDir fonts, t;
+    for (const char* name : {"Uni2-VGA8.psf.gz", "Uni2-VGA14.psf.gz"})
+        WriteFileBytes(fonts.File(name), ReadFileBytes(std::string("/usr/share/consolefonts/") + name));
+    WriteFileBytes(fonts.File("Uni2-VGA16.psf.gz"), "not a font");
+    RgbImage image{16, 16, std::vector<uint8_t>(16 * 16 * 3, 200)};
+    ASSERT_TRUE(WriteTarga(t.File("GREY.TGA"), TargaLayout{}, image));
+
+    ViroRun vga = RunViro({"GREY.TGA", "M10", "F3"}, t.path, {{"VIRO_FONTDIR", fonts.path}});  // 16 high
+    EXPECT_EQ(vga.status, 1);
+    EXPECT_NE(vga.err.find("cannot read the console font " + fonts.File("Uni2-VGA16.psf.gz")), std::string::npos)
+        << vga.err;
+    EXPECT_EQ(FolderNames(t.path), std::vector<std::string>{"GREY.TGA"});
+
+    ViroRun ega = RunViro({"GREY.TGA", "M5", "F3"}, t.path, {{"VIRO_FONTDIR", fonts.path}});  // 14 high
+    EXPECT_EQ(ega.status, 0) << ega.err;
+    EXPECT_FALSE(ReadFileBytes(t.File("GREY.GIF")).empty());
 }
 
 }  // namespace
