@@ -35,7 +35,7 @@ void ResetProgramState() {
     PalLineSkip = 0;
     StampFraction = 0.2;
     for (int i = 0; i < 256; ++i) PixelValueMap[i] = static_cast<uint16_t>(i);
-    std::memset(ColorCache, 0, sizeof ColorCache);
+    ClearColorCache();
     std::memset(ColorRecords, 0, sizeof ColorRecords);
     ResetErrorRows();
 

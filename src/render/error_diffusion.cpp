@@ -50,10 +50,14 @@ int ColorKey(int r, int g, int b) {
 // all at once, none waiting on the one before, and the sums need no adding up. Only a hint:
 // where the cache answers differently, the cell is worked out as usual.
 // Cells of one or two entries search no faster with it than without.
+// Between two clears of the cache its valid entries stay as they are, so a memo made or
+// checked since the last clear holds without a check: its tag carries the clear it belongs to.
 constexpr int CELL_MEMO_ENTRIES = 8, CELL_MEMO_SMALLEST = 3;
 constexpr int CELL_MEMO_BITS = 12;
+constexpr uint32_t MEMO_CELL_BITS = (1u << 23) - 1;  // the tag without its clear
+constexpr uint32_t MEMO_CLEARS = 1u << 9;           // clears told apart in the tag's top bits
 struct CellMemo {
-    uint32_t tag;   // R | G << 6 | B << 12 | n << 18, bit 22 set when used
+    uint32_t tag;   // R | G << 6 | B << 12 | n << 18, bit 22 set when used; the clear above
     uint32_t sums;  // red | green << 10 | blue << 20 of the cell's entries
     uint16_t key[CELL_MEMO_ENTRIES];
     uint8_t cell[CELL_MEMO_ENTRIES];
@@ -61,10 +65,15 @@ struct CellMemo {
 CellMemo CellMemos[1 << CELL_MEMO_BITS];
 // The records' version the memos were made under; a memo of other colours is forgotten.
 uint32_t MemoVersion = 0;
+uint32_t CacheClear = 1;  // which clear of the cache this is, modulo MEMO_CLEARS (never 0)
+
+void ForgetMemos() {
+    for (CellMemo& memo : CellMemos) memo.tag = 0;
+}
 
 void ForgetMemosIfStale() {
     if (MemoVersion == ColorRecordsVersion) [[likely]] return;
-    for (CellMemo& memo : CellMemos) memo.tag = 0;
+    ForgetMemos();
     MemoVersion = ColorRecordsVersion;
 }
 
@@ -137,6 +146,15 @@ WIDE_VECTORS uint8_t ClosestOf256(int r, int g, int b) {
 }
 
 }  // namespace
+
+void ClearColorCache() {
+    std::memset(ColorCache, 0, sizeof ColorCache);  // bit 15 clear: no entry is valid
+    if (++CacheClear == MEMO_CLEARS) {
+        // The count starts again: no memo may carry a number that is about to mean this clear.
+        CacheClear = 1;
+        ForgetMemos();
+    }
+}
 
 ErrorValue* CurrentErrorRow = ErrorRowStore[0];
 ErrorValue* NextErrorRow = ErrorRowStore[1];
@@ -211,9 +229,13 @@ void ReduceCellOf(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos
         ForgetMemosIfStale();
         const uint32_t tag = static_cast<uint32_t>(R | G << 6 | B << 12 | size << 18 | 1 << 22);
         CellMemo& memo = CellMemos[(tag * 2654435761u) >> (32 - CELL_MEMO_BITS)];
-        if (memo.tag == tag) {
+        const uint32_t current = tag | CacheClear << 23;
+        if ((memo.tag & MEMO_CELL_BITS) == tag) {
             bool same = true;
-            for (int k = 0; k < size; ++k) same &= ColorCache[memo.key[k]] == (0x8000 | memo.cell[k]);
+            if (memo.tag != current) {
+                for (int k = 0; k < size; ++k) same &= ColorCache[memo.key[k]] == (0x8000 | memo.cell[k]);
+                if (same) memo.tag = current;
+            }
             if (same) [[likely]] {
                 std::memcpy(cell, memo.cell, static_cast<size_t>(size));
                 sr = static_cast<int>(memo.sums & 0x3FF);
@@ -228,7 +250,7 @@ void ReduceCellOf(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos
                 memo.key[i] = static_cast<uint16_t>(key);
                 add(i, EntryFor(tr, tg, tb, count));
             }
-            memo.tag = tag;
+            memo.tag = current;
             memo.sums = static_cast<uint32_t>(sr | sg << 10 | sb << 20);
             std::memcpy(memo.cell, cell, static_cast<size_t>(size));
         }

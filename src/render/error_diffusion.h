@@ -2,8 +2,10 @@
 #pragma once
 #include <cstdint>
 
-// Per 15-bit colour key: bit 15 set when valid, the low byte the palette index found.
+// Per 15-bit colour key: bit 15 set when valid, the low byte the palette index found. Only
+// the reduction sets an entry (an invalid one), and only ClearColorCache clears them.
 extern uint16_t ColorCache[32768];
+void ClearColorCache();
 
 // The error rows hold one position per picture column a 16-bit coordinate can name, plus the
 // reach of the widest spread, so no picture overruns them; other positions read as no error.

@@ -73,7 +73,7 @@ int16_t RenderPicture() {
     if (IdentityMap(mode))
         for (int i = 0; i < 16; ++i) PixelValueMap[i] = static_cast<uint16_t>(i);
 
-    std::memset(ColorCache, 0, sizeof ColorCache);  // bit 15 clear: no entry is valid
+    ClearColorCache();
 
     int16_t result = 0;
     if (IsDisplayMode(mode)) result = ModeRenderer(mode);

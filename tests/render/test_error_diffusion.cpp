@@ -144,7 +144,7 @@ TEST_F(ErrorDiffusionTest, AdvancingMakesNextCurrentAndClearsTheOldCurrent) {
     EXPECT_EQ(NextErrorRow[4].red, 0);
     // The cell below reads its own position: 44 >> 5 = 1.
     SetRecord(1, 31, 31, 31);
-    std::memset(ColorCache, 0, sizeof ColorCache);  // 31 has the key of 30
+    ClearColorCache();  // 31 has the key of 30
     ReduceCell(30, 30, 30, cell, 1, 4, 1, 16);
     EXPECT_EQ(cell[0], 1);
     EXPECT_EQ(NextErrorRow[4].red, 0);  // (31 - 31) * 10
@@ -206,7 +206,7 @@ TEST_F(ErrorDiffusionTest, TheCacheAnswersForTheWholeRendering) {
     SetRecord(3, 60, 60, 60);  // a better colour now, but the key is answered already
     ReduceCell(61, 61, 61, cell, 1, 0, 1, 16);  // same key: 61 / 2 = 30
     EXPECT_EQ(cell[0], 15);
-    std::memset(ColorCache, 0, sizeof ColorCache);
+    ClearColorCache();
     ReduceCell(61, 61, 61, cell, 1, 0, 1, 16);
     EXPECT_EQ(cell[0], 3);
 }
@@ -470,7 +470,7 @@ TEST_F(ErrorDiffusionTest, RepeatedCellsReduceAsThePlainOnes) {
         const int count = round % 3 == 2 ? 16 : 256;
         Settings.diffusion_adjustment = static_cast<int16_t>(round % 4 == 0 ? 0 : 3 * round % 11);
         if (round % 4 != 1) {  // a new rendering; otherwise the palette changes under the cache
-            std::memset(ColorCache, 0, sizeof ColorCache);
+            ClearColorCache();
             std::fill(plain.cache.begin(), plain.cache.end(), 0);
         }
         for (int i = 0; i < 256; ++i)
@@ -503,6 +503,37 @@ TEST_F(ErrorDiffusionTest, RepeatedCellsReduceAsThePlainOnes) {
             }
         }
         ASSERT_EQ(0, std::memcmp(ColorCache, plain.cache.data(), sizeof ColorCache)) << "round " << round;
+    }
+}
+
+// A cell's memo is trusted only under the clear of the cache it was made or checked under,
+// however many clears come between: after each gap the cache first answers the key of the
+// cell's colour for a neighbour of it, and the cell takes that answer, as the plain one does.
+TEST_F(ErrorDiffusionTest, AMemoHoldsOnlyUntilTheCacheIsCleared) {
+    Settings.display_mode = 5;
+    for (int i = 0; i < 256; ++i)
+        for (int k = 0; k < 3; ++k) CurrentPalette[i][k] = 0;
+    const uint8_t exact[3] = {41, 20, 7}, neighbour[3] = {40, 20, 7};  // one cache key
+    std::memcpy(CurrentPalette[1], exact, 3);
+    std::memcpy(CurrentPalette[2], neighbour, 3);
+    BuildColorRecords(256);
+    PlainReducer plain;
+    for (int gap : {1, 2, 100, 511, 512, 513, 1023, 1024}) {
+        for (int n : {3, 8}) {
+            ClearColorCache();
+            std::fill(plain.cache.begin(), plain.cache.end(), 0);
+            uint8_t cell[8], expected[8];
+            ReduceCell(exact[0], exact[1], exact[2], cell, n, 0, 1, 256);  // the memo, answered by 1
+            ASSERT_EQ(cell[0], 1);
+            for (int c = 0; c < gap; ++c) ClearColorCache();
+            std::fill(plain.cache.begin(), plain.cache.end(), 0);
+            ReduceCell(neighbour[0], neighbour[1], neighbour[2], cell, 1, 0, 1, 256);
+            plain.Reduce(neighbour[0], neighbour[1], neighbour[2], expected, 1, 0, 1, 256);
+            ReduceCell(exact[0], exact[1], exact[2], cell, n, 0, 1, 256);
+            plain.Reduce(exact[0], exact[1], exact[2], expected, n, 0, 1, 256);
+            EXPECT_EQ(expected[0], 2);
+            EXPECT_EQ(0, std::memcmp(cell, expected, static_cast<size_t>(n))) << "gap " << gap << " n " << n;
+        }
     }
 }
 

@@ -234,7 +234,7 @@ TEST_F(VgaRenderTest, Mode5RowsAreThePlainOnes) {
         const int16_t fast_x = RenderCursor.x;
 
         VideoClearRaster(0);
-        std::memset(ColorCache, 0, sizeof ColorCache);
+        ClearColorCache();
         ResetErrorRows();
         int16_t row = Screen.max_y;
         for (int16_t sy = FrameRect.top; sy < FrameRect.bottom && row >= 0; ++sy, --row) {
