@@ -207,18 +207,27 @@ int DecodeSteps(JpegJob* job) {
     const J_COLOR_SPACE space = c.jpeg_color_space;
     if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB && space != JCS_CMYK && space != JCS_YCCK)
         ERREXIT(&c, JERR_CONVERSION_NOTIMPL);  // no colours to show: refused
-    c.out_color_space = (space == JCS_CMYK || space == JCS_YCCK) ? JCS_CMYK : JCS_EXT_BGRX;
+    const int o = job->orientation;
+    const bool cmyk = space == JCS_CMYK || space == JCS_YCCK;
+    // An upright row (as stored, or only upside down) is decoded straight into the work file's
+    // slots; the others come as BGRX to be turned, mirrored or inked.
+    const bool straight = !cmyk && (o == 1 || o == 4);
+    c.out_color_space = cmyk ? JCS_CMYK : straight ? JCS_EXT_BGR : JCS_EXT_BGRX;
     job->decoded_any = true;  // from here on a failure leaves a short picture, not a refusal
     jpeg_start_decompress(&c);
-    if (c.output_components != 4) ERREXIT(&c, JERR_CONVERSION_NOTIMPL);
+    if (c.output_components != (straight ? SLOT : 4)) ERREXIT(&c, JERR_CONVERSION_NOTIMPL);
 
     const int src_w = static_cast<int>(c.output_width), src_h = static_cast<int>(c.output_height);
-    const int o = job->orientation;
     int strip_filled = 0, strip_first = 0;
     while (static_cast<int>(c.output_scanline) < src_h) {
         const int sy = static_cast<int>(c.output_scanline);
-        JSAMPROW rows[1] = {job->row};
+        JSAMPROW rows[1] = {straight ? job->strip : job->row};
         if (jpeg_read_scanlines(&c, rows, 1) != 1) ERREXIT(&c, JERR_INPUT_EOF);
+        if (straight) {
+            const int y = o == 4 ? src_h - 1 - sy : sy;
+            if (!Put(job, 0, y, job->strip, src_w)) ERREXIT(&c, JERR_FILE_WRITE);
+            continue;
+        }
         if (o < 5) {
             uint8_t* slots = job->strip;
             RowToSlots(job, job->row, slots, src_w, o == 2 || o == 3);
