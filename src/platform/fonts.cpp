@@ -44,8 +44,8 @@ constexpr uint32_t MaxCodePoint() {
 constexpr uint32_t CODE_POINTS_ASKED = MaxCodePoint() + 1;
 
 // The fonts are looked for at start and each is read (inflated) when a glyph of its height is
-// first wanted: a batch run draws in one height at most, and reading all three at start was
-// a tenth of a small picture's run.
+// first wanted: a batch run draws in one height at most, and inflating all three at start cost
+// a small picture's run a few percent.
 constexpr struct {
     const char* file;
     int height;
@@ -162,19 +162,19 @@ namespace {
 
 // A font that was there at start but does not read as one ends the run as a missing one
 // would have at start, in order (the terminal restored, the run's temporaries removed).
+[[noreturn]] void EndForTheFont() {
+    std::fflush(stdout);
+    std::fprintf(stderr, "viro: %s\n", FontError());
+    std::exit(1);
+}
+
 [[gnu::noinline]] void ReadFont(int i) {
-    if (!LoadFonts()) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "viro: %s\n", FontError());
-        std::exit(1);
-    }
+    if (!LoadFonts()) EndForTheFont();
     const std::string path = FontPath(i);
     std::vector<uint8_t> data = ReadGzip(path);
     if (data.empty() || !ParsePsf(data, FONT_FILES[i].height, &fonts[i])) {
         SetError(path);
-        std::fflush(stdout);
-        std::fprintf(stderr, "viro: %s\n", FontError());
-        std::exit(1);
+        EndForTheFont();
     }
     font_read[i] = true;
 }
