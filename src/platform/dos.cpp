@@ -590,6 +590,9 @@ struct SafeWrite {
     bool used = false;
     int handle = -1;
     FILE* file = nullptr;
+    // The stream's buffer (the C library takes a size only with a buffer), freed once the
+    // stream is closed; one still open when the program ends keeps it for the last flush.
+    char* buffer = nullptr;
     std::string temp, target;
 };
 SafeWrite safe_writes[8];
@@ -610,6 +613,7 @@ SafeWrite* SafeByFile(FILE* file) {
 
 void Release(SafeWrite* w) {
     DosDeleteTemp(w->temp.c_str());
+    std::free(w->buffer);
     *w = SafeWrite{};
 }
 
@@ -630,6 +634,7 @@ int Finish(SafeWrite* w, bool closed_ok, bool durable) {
     }
     ForgetTemp(w->temp);
     std::string target = w->target;
+    std::free(w->buffer);
     *w = SafeWrite{};
     if (durable) SyncFolder(target);  // the rename itself on the disk; the file is whole either way
     return 0;
@@ -682,9 +687,10 @@ FILE* DosSafeFopen(const char* name) {
         Release(w);
         return nullptr;
     }
-    // The writers gather their own blocks; larger writes than the stream's 4 KiB make fewer
-    // of them (a GIF of 800 x 600 in a few instead of fifty).
-    std::setvbuf(f, nullptr, _IOFBF, SAFE_STREAM_BUFFER);
+    // Larger writes than the stream's 4 KiB make fewer of them (a GIF of 800 x 600 in three
+    // instead of two dozen), which a folder on the network feels most.
+    w->buffer = static_cast<char*>(std::malloc(SAFE_STREAM_BUFFER));
+    if (w->buffer) std::setvbuf(f, w->buffer, _IOFBF, SAFE_STREAM_BUFFER);
     w->file = f;
     return f;
 }

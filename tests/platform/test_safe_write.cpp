@@ -42,6 +42,25 @@ TEST(SafeWrite, TheNameHoldsTheOldFileUntilTheNewOneIsWhole) {
     EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{"OUT.BIN"});
 }
 
+// The writers' many small pieces reach the disk in writes of 64 KiB.
+TEST(SafeWrite, AStreamGathersItsWritesInLargeBlocks) {
+    InTempDir dir;
+    FILE* f = DosSafeFopen("BIG.BIN");
+    ASSERT_NE(f, nullptr);
+    std::string all;
+    for (int i = 0; i < 6000; ++i) {
+        const std::string piece = std::to_string(i) + ",";
+        std::fputs(piece.c_str(), f);
+        all += piece;
+    }
+    ASSERT_LT(all.size(), 64u * 1024);
+    const std::vector<std::string> names = FolderNames(dir.path);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(fs::file_size(dir.File(names[0])), 0u);  // all of it still in the stream's buffer
+    ASSERT_EQ(DosSafeCommitFile(f, false), 0);
+    EXPECT_EQ(ReadFileBytes(dir.File("BIG.BIN")), all);
+}
+
 TEST(SafeWrite, AFullDiskLeavesTheEarlierFileAndNoTemporary) {
     InTempDir dir;
     WriteFileBytes(dir.File("F.BIN"), "earlier");
