@@ -88,6 +88,12 @@ void ClockAdvance(unsigned ticks) {
     if (Virtual()) virtual_ticks += ticks;
 }
 
+uint64_t ClockHostNs() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
+}
+
 void ClockSleepMs(unsigned ms) {
     timespec t{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
     nanosleep(&t, nullptr);

@@ -19,6 +19,7 @@ bool ClockIsVirtual();
 void ClockAdvance(unsigned ticks);     // virtual clock: let ticks pass
 void ClockSleepMs(unsigned ms);        // real sleep (no effect on the virtual clock)
 void ClockSleepUs(unsigned us);
+uint64_t ClockHostNs();                // the host's monotonic time (never virtual)
 
 // Speaker: a tone for a number of ticks (blocks for that time, like the BIOS wait).
 void SpeakerTone(unsigned frequency, unsigned ticks);

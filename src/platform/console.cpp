@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
+#include "platform/bios.h"
 #include "platform/process.h"
 #include "platform/video.h"
 
@@ -17,15 +17,9 @@ bool mid_line = false;
 // Into a pipe or a file (as the C library itself would) the text is gathered and written at
 // each line's end, and at least every tenth of a second so that a reader still sees the dots
 // come, instead of a system call per dot.
-constexpr long long GATHER_NS = 100'000'000;
+constexpr uint64_t GATHER_NS = 100'000'000;
 bool pending = false;
-long long last_flush_ns = 0;
-
-long long MonotonicNs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
+uint64_t last_flush_ns = 0;
 
 bool ToTerminal() {
     static const bool terminal = IsTerminal(1);
@@ -46,7 +40,7 @@ void ConsoleFlush() {
     if (!pending) return;
     std::fflush(stdout);
     pending = false;
-    last_flush_ns = MonotonicNs();
+    last_flush_ns = ClockHostNs();
 }
 
 void ConsoleWrite(const char* text) {
@@ -56,7 +50,7 @@ void ConsoleWrite(const char* text) {
     if (n) mid_line = text[n - 1] != '\n';
     std::fputs(text, stdout);
     pending = true;
-    if (ToTerminal() || std::memchr(text, '\n', n) || MonotonicNs() - last_flush_ns >= GATHER_NS) ConsoleFlush();
+    if (ToTerminal() || std::memchr(text, '\n', n) || ClockHostNs() - last_flush_ns >= GATHER_NS) ConsoleFlush();
     for (const char* p = text; *p; ++p) TextTeletype(*p);
 }
 

@@ -1,6 +1,5 @@
 #include "platform/frontend.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,12 +32,6 @@ bool quit_requested = false;
 void (*quit_handler)() = nullptr;
 uint64_t last_pump_ns = 0;
 bool event_woke = false;  // the window's idle sleep ended early: an event waits to be pumped
-
-uint64_t NowNs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<uint64_t>(t.tv_sec) * 1000000000ull + static_cast<uint64_t>(t.tv_nsec);
-}
 
 void WriteTextDump(const std::string& base) {
     FILE* t = std::fopen((base + ".txt").c_str(), "wb");
@@ -111,7 +104,7 @@ void PlatformIdle() {
         // Asking the desktop for events costs more than the rest of an idle call: a few
         // milliseconds between pumps (at once when an event ended the sleep) keep keys prompt
         // and a waiting program near zero load.
-        uint64_t now = NowNs();
+        uint64_t now = ClockHostNs();
         if (event_woke || now - last_pump_ns >= 8000000ull) {
             busy = WindowPump();
             last_pump_ns = now;
@@ -158,7 +151,7 @@ void PlatformPoll() {
         TerminalKeysPump();
         return;
     }
-    uint64_t now = NowNs();
+    uint64_t now = ClockHostNs();
     if (now - last_pump_ns < 8000000ull) return;
     last_pump_ns = now;
     WindowPump();
