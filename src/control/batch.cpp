@@ -10,6 +10,7 @@
 #include "control/settings.h"
 #include "control/startup.h"
 #include "display/text_services.h"
+#include "output/pik_writer.h"
 #include "palette/vga_dac.h"
 #include "picture/capture.h"
 #include "picture/picture_formats.h"
@@ -286,6 +287,7 @@ void RunBatch(int argc, char** argv) {
     int saved = -1;
     if (BatchWriter) saved = BatchWriter(argv[1]);
     else saved = SaveByFormat(argv[1], SaveNaming::PICTURE_NAME);
+    if (saved == PIK_NOT_CREATED) Shutdown();
     // A colour table asked for and not saved is an output not written too.
     if (saved == 0 && !SavedPaletteFailed()) ExitStatus = EXIT_OK;
 }

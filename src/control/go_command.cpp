@@ -5,6 +5,7 @@
 #include "control/startup.h"
 #include "display/program_hooks.h"
 #include "display/text_services.h"
+#include "output/pik_writer.h"
 #include "palette/palette_adjust.h"
 #include "picture/targa.h"
 #include "platform/console.h"
@@ -109,7 +110,9 @@ int GoCommand() {
             ending = ViewingLoop(false);
         }
     }
-    if (ending == 'S' || ending == 's' || result == SaveNow) SaveByFormat(OutputName, SaveNaming::OUTPUT_NAME);
+    if (ending == 'S' || ending == 's' || result == SaveNow) {
+        if (SaveByFormat(OutputName, SaveNaming::OUTPUT_NAME) == PIK_NOT_CREATED) Shutdown();
+    }
 
     ViewScale = BaseScale;  // undo the POSTAGE STAMP division of the rendering
     DrawOverlayFrames();

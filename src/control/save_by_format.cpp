@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "control/settings.h"
-#include "control/startup.h"
 #include "display/text_services.h"
 #include "output/gif_writer.h"
 #include "output/output_guard.h"
@@ -48,10 +47,9 @@ int SaveByFormat(char* name, SaveNaming naming) {
             int m = Settings.display_mode;
             if (IsSavedFromVideoMemory(m)) saved = SaveVideoMemoryPik(name);
             else saved = SaveScreenPik(name);
-            if (saved == PIK_NOT_CREATED) {
+            if (saved == PIK_NOT_CREATED) {  // the caller ends the program, after this tone
                 Beep();
                 Delay(100);
-                Shutdown();
             }
             break;
         }

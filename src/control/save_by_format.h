@@ -13,7 +13,8 @@ enum class SaveNaming {
 };
 
 // Settings.output_format's writer, with display modes 1, 2 and 11 saved from video memory as
-// PIK (whose writers keep in name only what comes before its cut). Returns the writer's result: 0 when written.
+// PIK (whose writers keep in name only what comes before its cut). Returns the writer's result: 0 when written;
+// PIK_NOT_CREATED, after its tone, when the program must end (the caller ends it).
 int SaveByFormat(char* name, SaveNaming naming);
 // -1 when "virotest.xxx" can be made in the folder dir (written as its name ends, with its
 // separator), else 0: the output folder's test of the control screen and the batch run.

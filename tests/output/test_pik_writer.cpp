@@ -203,7 +203,7 @@ TEST(SaveScreenPik, FullDiskStopsWithTheMessageAndLeavesNoPartialFile) {
 }
 
 // The writer says so and gives the named result; the program then ends (SaveByFormat).
-TEST(SaveScreenPik, AFileThatCannotBeCreatedEndsTheProgram) {
+TEST(SaveScreenPik, AFileThatCannotBeCreatedIsNamedForTheCallerToEnd) {
     InTempDir dir;
     PaintScreen(3, 0, Pattern);
     mkdir(dir.File("BUSY.pik").c_str(), 0755);  // a directory of that name
@@ -215,12 +215,9 @@ TEST(SaveScreenPik, AFileThatCannotBeCreatedEndsTheProgram) {
     }
     Settings.output_format = FORMAT_PIK;
     char name[] = "BUSY";
-    EXPECT_EXIT(
-        {
-            testing::internal::CaptureStdout();
-            SaveByFormat(name, SaveNaming::PICTURE_NAME);
-        },
-        testing::ExitedWithCode(0), "");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SaveByFormat(name, SaveNaming::PICTURE_NAME), PIK_NOT_CREATED);
+    testing::internal::GetCapturedStdout();
 }
 
 TEST(SaveScreenPik, NeverReplacesThePicture) {
