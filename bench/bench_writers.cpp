@@ -12,6 +12,7 @@
 #include "control/settings.h"
 #include "display/video_modes.h"
 #include "output/gif_writer.h"
+#include "output/lzw_encoder.h"
 #include "output/pcx_writer.h"
 #include "platform/pcx_toolkit.h"
 #include "platform/video.h"

@@ -12,6 +12,7 @@
 #include "control/settings.h"
 #include "display/video_modes.h"
 #include "output/gif_writer.h"
+#include "output/lzw_encoder.h"
 #include "output/output_fixture.h"
 #include "output/output_guard.h"
 #include "palette/palette_opt.h"
