@@ -280,6 +280,7 @@ void RunBatch(int argc, char** argv) {
     }
 
     RenderPicture();  // an S at the question saves what is drawn; an A has ended the run
+    if (RenderingDropsOptimisation(Settings.display_mode)) Settings.optimize_palette = OFF;
     SetDecodedRowPlan(nullptr);
     // Nothing reads the picture again: its work file goes while the output is written.
     if (!PictureInBoard) ClosePicture();

@@ -99,6 +99,7 @@ int GoCommand() {
     FlushKeys();
 
     int16_t result = RenderPicture();
+    if (RenderingDropsOptimisation(Settings.display_mode)) Settings.optimize_palette = OFF;
     uint8_t ending = 0;
     if (result == 0) {
         Beep();

@@ -4,6 +4,7 @@
 #include "display/prompt_area.h"
 #include "display/text_mode.h"
 #include "display/text_services.h"
+#include "platform/console.h"
 #include "platform/frontend.h"
 #include "platform/toolkit.h"
 
@@ -48,4 +49,60 @@ void Sound(unsigned ticks) {
     if (ticks) Delay(ticks);
 }
 
-void InstallPeriodHost() { SetHost({AskOversize, AwaitKey, AskOverwriteDac, Sound}); }
+void Say(const char* text) { ConsolePrintf("%s", text); }
+
+namespace {
+
+int decompress_window = -1;  // the window of "Decompressing Image", while it stands
+
+int OpenDecompressWindow() {
+    int window = WinCreate(3, 68, 0x70);
+    if (window < 0) return -1;
+    if (WinOpen(window, 10, 5, 1, 4) != 0) {
+        WinDestroy(window);
+        return -1;
+    }
+    return window;
+}
+
+void CloseWindow(int window) {
+    WinClose(window);
+    WinDestroy(window);
+}
+
+}  // namespace
+
+bool ShowDecompressing() {
+    decompress_window = OpenDecompressWindow();
+    if (decompress_window < 0) return false;
+    WinWrite(decompress_window, 1, 20, "Decompressing Image .........");
+    CursorHidden();
+    FlushKeys();
+    return true;
+}
+
+void EndDecompressing() {
+    if (decompress_window >= 0) CloseWindow(decompress_window);
+    decompress_window = -1;
+}
+
+void WorkFileError() {
+    const int window = decompress_window >= 0 ? decompress_window : OpenDecompressWindow();
+    decompress_window = -1;
+    if (window < 0) return;
+    WinWrite(window, 1, 10, "Error on write!......Check Disk Space Remaining");
+    Tone(500, 5);
+    AwaitKey();  // no keyboard: the message stands, the open fails
+    CloseWindow(window);
+}
+
+void DiskFull() {
+    ClearTextScreen();
+    ConsolePrintf("Disk Full...............");
+    AwaitKey();
+}
+
+void InstallPeriodHost() {
+    SetHost({AskOversize, AwaitKey, AskOverwriteDac, Sound, Say, ShowDecompressing, EndDecompressing, WorkFileError,
+             DiskFull});
+}

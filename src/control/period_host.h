@@ -5,4 +5,9 @@ int AskOversize();  // OVERSIZE_PREVIEW also when the question cannot be shown
 void AwaitKey();    // a key, when one can come
 bool AskOverwriteDac();
 void Sound(unsigned ticks);  // the two-tone beep, then the wait
+void Say(const char* text);  // on the console
+bool ShowDecompressing();    // false when its window cannot be opened
+void EndDecompressing();
+void WorkFileError();  // in the decompressing window, or one of its own
+void DiskFull();
 void InstallPeriodHost();

@@ -1,8 +1,9 @@
 // The seam between the engine (picture, render, palette, output) and whoever drives it: the
-// questions the engine asks and the waits its messages end with. The engine never reads a key
-// itself. The period program's answers (its windows, words and keys) are control's, installed by
-// the front doors (InstallEngineHooks); without a host a question takes the answer it takes when
-// it cannot be shown, and a message does not wait.
+// questions the engine asks, the words it says and the notices it puts up. The engine never
+// reads a key, writes the console or opens a window itself. The period program's answers (its
+// windows, words and keys) are control's, installed by the front doors (InstallEngineHooks);
+// without a host a question takes the answer it takes when it cannot be shown, nothing is said,
+// and a message does not wait.
 #pragma once
 
 // The oversize question's answers: Y, N (or any other key), Q.
@@ -18,6 +19,20 @@ struct Host {
     bool (*ask_overwrite_dac)();
     // The tone that goes with a message or a written file, then a wait of `ticks` (18.2 a second).
     void (*sound)(unsigned ticks);
+    // The engine's words on the console: progress dots, "working", what went wrong.
+    void (*message)(const char* text);
+    // "Decompressing Image ........." stands while a run-length picture is unpacked; false when
+    // it cannot be shown, and the picture is then not opened. end_decompressing takes it down.
+    bool (*show_decompressing)();
+    void (*end_decompressing)();
+    // "Error on write!......Check Disk Space Remaining" with its tone until a key, where the
+    // decompressing notice stands (which then goes) or on its own.
+    void (*work_file_error)();
+    // "Disk Full..............." on a cleared screen until a key: an output given up.
+    void (*disk_full)();
 };
 void SetHost(const Host& host);
 const Host& TheHost();
+
+// The host's message, formatted as printf formats.
+[[gnu::format(printf, 1, 2)]] void HostMessage(const char* format, ...);

@@ -8,7 +8,6 @@
 #include "display/host.h"
 #include "display/text_services.h"
 #include "picture/targa.h"
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/toolkit.h"
 
@@ -31,7 +30,7 @@ bool OutputWouldReplacePicture(const char* file) {
         picture = DosIdentify(opened);
     }
     if (!picture.valid || picture.device != out.device || picture.inode != out.inode) return false;
-    ConsolePrintf("\nOutput would replace the picture.......not written\n");
+    HostMessage("\nOutput would replace the picture.......not written\n");
     TheHost().sound(50);
     return true;
 }

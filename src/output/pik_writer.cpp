@@ -7,15 +7,12 @@
 
 #include "control/settings.h"
 #include "display/pixel_access.h"
-#include "display/prompt_area.h"
 #include "display/host.h"
 #include "display/text_mode.h"
-#include "display/text_services.h"
 #include "display/video_modes.h"
 #include "output/output_guard.h"
 #include "palette/palette_opt.h"
 #include "platform/adapter_ports.h"
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/little_endian.h"
@@ -46,15 +43,13 @@ void BlockHead(uint8_t head[PIK_BLOCK_HEAD_BYTES], uint16_t segment, uint16_t le
 }
 
 int CannotCreate(const char* file) {
-    ConsolePrintf("\nUnable to open save file [%s]\n", file);
+    HostMessage("\nUnable to open save file [%s]\n", file);
     return PIK_NOT_CREATED;
 }
 
 // The output is given up: its temporary goes, an earlier file of the name stays as it was.
 int DiskFull(int handle) {
-    ClearTextScreen();
-    ConsolePrintf("Disk Full...............");
-    TheHost().await_key();
+    TheHost().disk_full();
     DosSafeAbandon(handle);
     return -1;
 }
@@ -62,9 +57,7 @@ int DiskFull(int handle) {
 // The complete file in the name's place; a failure there is a full disk too.
 int Finish(int handle) {
     if (DosSafeCommit(handle, false) != 0) {
-        ClearTextScreen();
-        ConsolePrintf("Disk Full...............");
-        TheHost().await_key();
+        TheHost().disk_full();
         return -1;
     }
     return 0;

@@ -6,12 +6,12 @@
 
 #include "control/settings.h"
 #include "display/display_modes.h"
+#include "display/host.h"
 #include "display/program_hooks.h"
 #include "display/text_mode.h"
 #include "display/video_modes.h"
 #include "picture/pixel_fetch.h"
 #include "platform/adapter_colors.h"
-#include "platform/console.h"
 #include "platform/video.h"
 
 uint8_t CurrentPalette[256][3];
@@ -156,7 +156,7 @@ void CountSamples(const Rect& sample) {
     int y = top;
     if (y & 1) ++y;
     for (; y < bottom; y += 2) {
-        if (y % 20 == 0) ConsolePrintf(".");
+        if (y % 20 == 0) HostMessage(".");
         const bool quarter_row = y > qy0 && y < qy1, third_row = y > ty0 && y < ty1;
         // The row's samples, every second column, fetched a run at a time.
         for (int from = left + 1; from < right - 1; from += 2 * SAMPLE_RUN) {
@@ -205,7 +205,7 @@ void SelectColors(int n) {
             if (!(SelectionTable[weakest].count < count)) continue;
             if (!DistinctInCube(static_cast<uint16_t>(c), mode6)) continue;
             ++accepted;
-            if ((accepted - 1) % 4 == 0) ConsolePrintf(".");
+            if ((accepted - 1) % 4 == 0) HostMessage(".");
             PlaceInSlot(weakest, static_cast<uint16_t>(c), count);
             weakest = FindWeakest(weakest);
         }
@@ -241,7 +241,7 @@ constexpr uint8_t StandardEgaCodes[16] = {0, 2, 8, 10, 32, 34, 36, 42, 21, 23, 2
 int OptimizePalette(int n, const Rect& sample) {
     n = n == 16 ? 16 : 256;
     std::memset(ColorHistogram, 0, sizeof ColorHistogram);
-    ConsolePrintf("working\n");
+    HostMessage("working\n");
     CountSamples(sample);
     if (PollInterrupt() != 0) return -1;
     SelectColors(n);
@@ -251,21 +251,21 @@ int OptimizePalette(int n, const Rect& sample) {
     return UploadPalette(n);
 }
 
-int BuildEgaPalette(const Rect& sample) {
+int BuildEgaPalette(const Rect& sample, bool optimise) {
     for (int i = 0; i < 64; ++i) {
         ColorRecords[i].code = static_cast<uint16_t>(i);
         ColorRecords[i].count = 0;
         ColorRecords[i].default_slot = 63;
     }
-    if (Settings.optimize_palette) {
+    if (optimise) {
         // Counted apart and written back only when complete, so an interrupted build leaves
         // the records as reset.
         uint16_t counts[64] = {};
         const int left = sample.left, top = sample.top;
         const int right = sample.right, bottom = sample.bottom;
-        ConsolePrintf("working");
+        HostMessage("working");
         for (int y = top; y < bottom - 2; y += 2) {
-            ConsolePrintf(".");
+            HostMessage(".");
             for (int from = left; from < right - 2; from += 2 * SAMPLE_RUN) {
                 const int n = std::min((right - 2 - from + 1) / 2, SAMPLE_RUN);
                 FetchPixelRun(static_cast<int16_t>(from), 2, n, static_cast<int16_t>(y), SampleRun);
@@ -297,7 +297,7 @@ int BuildEgaPalette(const Rect& sample) {
     }
     PaletteMap[16] = 0;
     PackColorTables();  // the records' colours changed under the tables
-    if (Settings.display_mode == EGA_640X350 && Settings.optimize_palette) VideoSetAllPaletteRegs(PaletteMap);
+    if (Settings.display_mode == EGA_640X350 && optimise) VideoSetAllPaletteRegs(PaletteMap);
     if (VideoIsText())
         ClearTextScreen();
     else

@@ -49,7 +49,8 @@ extern uint32_t ColorRecordsVersion;
 
 // Both count the colours of the picture's sample area (picture units), the render's SampleRect.
 int OptimizePalette(int n, const Rect& sample);  // n 16 or 256; -1 interrupted
-int BuildEgaPalette(const Rect& sample);         // -1 interrupted
+// BuildEgaPalette counts only when optimise; without, the records keep the standard colours.
+int BuildEgaPalette(const Rect& sample, bool optimise);  // -1 interrupted
 void BuildColorRecords(int n);
 void RgbToHsv(int8_t red, int8_t green, int8_t blue, int16_t* hue, int16_t* saturation, int16_t* value);
 uint8_t EgaRegisterValue(int r2, int g2, int b2);  // 2-bit levels -> rgbRGB register value

@@ -5,11 +5,8 @@
 
 #include "control/settings.h"
 #include "display/host.h"
-#include "display/prompt_area.h"
-#include "display/text_services.h"
 #include "palette/palette_modes.h"
 #include "palette/palette_opt.h"
-#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
 #include "platform/toolkit.h"
@@ -72,7 +69,7 @@ void SavePaletteWithPrompt() {
     }
     if (!saved) {
         save_failed = true;
-        ConsolePrintf("Unable to open save file \n");
+        HostMessage("Unable to open save file \n");
         TheHost().sound(100);
         return;
     }

@@ -5,12 +5,10 @@
 #include <new>
 
 #include "display/host.h"
-#include "display/text_mode.h"
 #include "picture/pixel_fetch.h"
 #include "picture/targa.h"
 #include "picture/work_file.h"
 #include "platform/dos.h"
-#include "platform/toolkit.h"
 
 namespace {
 
@@ -108,39 +106,10 @@ void ReleaseRle() {
     Rle.allocated = false;
 }
 
-namespace {
-
-int OpenDecompressWindow() {
-    int window = WinCreate(3, 68, 0x70);
-    if (window < 0) return -1;
-    if (WinOpen(window, 10, 5, 1, 4) != 0) {
-        WinDestroy(window);
-        return -1;
-    }
-    return window;
-}
-
-void WorkFileErrorIn(int window) {
-    WinWrite(window, 1, 10, "Error on write!......Check Disk Space Remaining");
-    Tone(500, 5);
-    TheHost().await_key();  // no keyboard: the message stands, the open fails
-    WinClose(window);
-    WinDestroy(window);
-}
-
-}  // namespace
-
-void ShowWorkFileError() {
-    const int window = OpenDecompressWindow();
-    if (window >= 0) WorkFileErrorIn(window);
-}
+void ShowWorkFileError() { TheHost().work_file_error(); }
 
 int Decompress() {
-    int window = OpenDecompressWindow();
-    if (window < 0) return -1;
-    WinWrite(window, 1, 20, "Decompressing Image .........");
-    CursorHidden();
-    FlushKeys();
+    if (!TheHost().show_decompressing()) return -1;
 
     int work = CreateWorkFile();
 
@@ -153,7 +122,7 @@ int Decompress() {
         if (written < 0 || static_cast<unsigned>(written) < pair_out) {
             PictureTroubleSeen.what = PictureTrouble::WORK_FILE_WRITE;
             PictureTroubleSeen.error = DosLastError();
-            WorkFileErrorIn(window);
+            TheHost().work_file_error();
             if (work >= 0) DosClose(work);
             RemoveWorkFile();
             DosClose(p.file);
@@ -176,7 +145,6 @@ int Decompress() {
         p.bytes_per_pixel = 4;
         Source.pair_bytes = 8 * width;
     }
-    WinClose(window);
-    WinDestroy(window);
+    TheHost().end_decompressing();
     return 0;
 }

@@ -1,9 +1,9 @@
 // Pattern dithering and pixel output.
 #include "render/cells.h"
 
+#include "display/host.h"
 #include "display/pixel_access.h"
 #include "picture/pixel_fetch.h"
-#include "platform/console.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
 #include "render/view_geometry.h"
@@ -73,7 +73,7 @@ void SamplePixels(int kind, uint8_t* r, uint8_t* g, uint8_t* b, int16_t x, int16
         *g = static_cast<uint8_t>(g1 + g2);
         *b = static_cast<uint8_t>(b1 + b2);
     } else {
-        ConsolePrintf("Error in number of pixels to read\n");
+        HostMessage("Error in number of pixels to read\n");
     }
     ApplyBrightness(r, g, b);
 }

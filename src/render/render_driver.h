@@ -12,6 +12,10 @@ extern RenderCursorRecord RenderCursor;
 extern uint16_t PixelValueMap[256];  // logical colour -> pixel value; 0..15 carry the EGA shuffle
 
 int16_t RenderPicture();  // 0, 1 abort, 99 save now, -1 palette preparation interrupted
+// The CGA, EGA and Hercules renderers build their palette unoptimised (mode 4 only with the Line
+// Art pattern), and after their rendering the caller clears Settings.optimize_palette, as the
+// period program's renderers did.
+bool RenderingDropsOptimisation(int mode);
 // The picture rows (height of them, in file order) that a rendering of the picture being
 // opened will read, with the view as the open leaves it: the palette passes' rows of the sample
 // area and every frame row's picture row. Marks them in wanted; changes no state.

@@ -281,7 +281,7 @@ void InsertBlend(RowSampler& sample, int16_t x, uint8_t r1, uint8_t g1, uint8_t 
 }
 
 // Palette of the CGA, EGA and Hercules modes; -1 when the user interrupted it.
-int16_t EgaPalette() { return BuildEgaPalette(SampleRect) == -1 ? -1 : 0; }
+int16_t EgaPalette(bool optimise) { return BuildEgaPalette(SampleRect, optimise) == -1 ? -1 : 0; }
 
 // Palette of the VGA modes for their colours: optimised, or from the colour option's source.
 int16_t VgaPalette(int n) {
@@ -301,23 +301,25 @@ int16_t VgaPalette(int n) {
 
 // The palette step of the set-up; false when the rendering ends there.
 bool PreparePalette(int mode) {
+    const bool optimise = Settings.optimize_palette && !RenderingDropsOptimisation(mode);
     switch (FRAME_LOOPS[mode].palette) {
-        case EGA_PALETTE:
-            Settings.optimize_palette = OFF;
-            return EgaPalette() != -1;
+        case EGA_PALETTE: return EgaPalette(optimise) != -1;
         case EGA_PALETTE_GOES_ON:
-            Settings.optimize_palette = OFF;
-            EgaPalette();
+            EgaPalette(optimise);
             return true;
-        case EGA_PALETTE_DITHERED:
-            if (LineArt()) Settings.optimize_palette = OFF;
-            return EgaPalette() != -1;
+        case EGA_PALETTE_DITHERED: return EgaPalette(optimise) != -1;
         case VGA_PALETTE: return VgaPalette(DisplayModes[mode].colors) != -1;
     }
     return true;
 }
 
 }  // namespace
+
+bool RenderingDropsOptimisation(int mode) {
+    if (!IsDisplayMode(mode)) return false;
+    const int palette = FRAME_LOOPS[mode].palette;
+    return palette == EGA_PALETTE || palette == EGA_PALETTE_GOES_ON || (palette == EGA_PALETTE_DITHERED && LineArt());
+}
 
 void SetRenderVideo() {
     SetDisplayMode();  // renders regardless of the result

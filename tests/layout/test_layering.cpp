@@ -164,4 +164,28 @@ TEST(Layering, SystemAndLibraryHeadersOnlyWhereTheyBelong) {
     }
 }
 
+// The engine floors reach the person only through the host (display/host.h): no key read, tone,
+// wait, console text, window or end of the process of their own.
+TEST(Layering, TheEngineSpeaksOnlyThroughTheHost) {
+    const std::regex call(
+        R"((^|[^A-Za-z0-9_.>])(std::exit|exit|abort|GetKey|GetKeyWord|Beep|Delay|Tone|ConsolePrintf|WinCreate|WinOpen|WinWrite)\s*\()");
+    int files = 0;
+    for (const char* floor : {"picture", "render", "palette", "output"}) {
+        const fs::path folder = fs::path(VIRO_SOURCE_DIR) / "src" / floor;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder)) {
+            if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+            ++files;
+            std::ifstream in(e.path());
+            std::string text;
+            for (int n = 1; std::getline(in, text); ++n) {
+                const std::string code = text.substr(0, text.find("//"));
+                if (std::regex_search(code, call) || code.find("\"platform/console.h\"") != std::string::npos)
+                    ADD_FAILURE() << "src/" << floor << "/" << e.path().filename().string() << ":" << n << ": " << text
+                                  << "\n  rule: the engine asks, says and ends through the host";
+            }
+        }
+    }
+    EXPECT_GT(files, 20) << "too few sources under " << VIRO_SOURCE_DIR << "/src";
+}
+
 }  // namespace

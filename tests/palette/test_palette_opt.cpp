@@ -94,7 +94,7 @@ TEST_F(PaletteOptTest, StandardEgaPaletteInStandardOrder) {
     Settings.display_mode = 3;
     SetDisplayMode();
     VideoPutPixel(5, 5, 9);
-    ASSERT_NE(BuildEgaPalette(SampleRect), -1);
+    ASSERT_NE(BuildEgaPalette(SampleRect, Settings.optimize_palette), -1);
     const uint8_t regs[17] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
                               0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0};
     EXPECT_EQ(0, std::memcmp(PaletteMap, regs, 17));
@@ -119,7 +119,7 @@ TEST_F(PaletteOptTest, EgaOptimisationPutsBlackInSlot0AndLoadsTheRegistersInMode
     Settings.display_mode = 4;
     Settings.optimize_palette = ON;
     SetDisplayMode();
-    ASSERT_NE(BuildEgaPalette(SampleRect), -1);
+    ASSERT_NE(BuildEgaPalette(SampleRect, Settings.optimize_palette), -1);
     // Black, the three counted codes, then the uncounted ones in code order; sorted by code.
     const int codes[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 48};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(ColorRecords[i].code, codes[i]) << i;
@@ -138,7 +138,7 @@ TEST_F(PaletteOptTest, EgaOptimisationOutsideMode4LeavesTheRegisters) {
     SetDisplayMode();
     uint8_t before[17];
     std::memcpy(before, Video.palette_regs, 17);
-    ASSERT_NE(BuildEgaPalette(SampleRect), -1);
+    ASSERT_NE(BuildEgaPalette(SampleRect, Settings.optimize_palette), -1);
     EXPECT_EQ(ColorRecords[15].code, 60);
     EXPECT_EQ(0, std::memcmp(Video.palette_regs, before, 17));
 }
