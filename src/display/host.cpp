@@ -12,8 +12,8 @@ void NoSound(unsigned) {}
 void NoWords(const char*) {}
 bool NothingShown() { return true; }
 void NothingToTakeDown() {}
-Host host = {NoOneAsked, NoWait, NoOneAnswers, NoSound, NoWords, NothingShown, NothingToTakeDown, NothingToTakeDown,
-             NothingToTakeDown};
+Host host = {NoOneAsked,        NoWait,           NoOneAnswers, NoSound, NoWords, NothingShown, NothingToTakeDown,
+             NothingToTakeDown, NothingToTakeDown};
 }  // namespace
 
 void SetHost(const Host& h) { host = h; }
