@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control/save_by_format.h"
 #include "control/settings.h"
 #include "display/video_modes.h"
 #include "output/gif_writer.h"
@@ -104,7 +105,8 @@ void BM_SaveGif(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     PaintScreen(mode, mode == 9 ? 256 : 16);
     const std::string file = TempFile("viro_bench.gif");
-    for (auto _ : state) SaveGif(file.c_str());
+    const OutputPicture picture = RenderedPicture(file.c_str());
+    for (auto _ : state) SaveGif(picture);
     state.SetItemsProcessed(state.iterations() * (Screen.max_x + 1) * (Screen.max_y + 1));
     std::remove(file.c_str());
 }

@@ -1,16 +1,22 @@
 #include "cli/convert_child.h"
 
 #include "control/batch.h"
+#include "control/save_by_format.h"
 #include "control/startup.h"
 #include "output/png_writer.h"
 #include "platform/process.h"
 
 namespace {
 
-// The batch run hands the writer the picture's name; like PCX, the output is that name cut at
-// its first '.' and given the format's extension.
-int SavePlainPng(const char*) { return SavePng("picture.png", PNG_PLAIN); }
-int SaveDisplayedPng(const char*) { return SavePng("picture.png", PNG_AS_DISPLAYED); }
+// The batch run hands the writer the picture's name; the PNG is named after it as the batch
+// run's own formats are.
+int SavePngAfter(const char* picture_name, int form) {
+    char file[OUTPUT_PATH_BYTES];
+    if (OutputPath(FORMAT_PNG, SaveNaming::PICTURE_NAME, picture_name, file) != 0) return -1;
+    return SavePng(RenderedPicture(file), form);
+}
+int SavePlainPng(const char* picture_name) { return SavePngAfter(picture_name, PNG_PLAIN); }
+int SaveDisplayedPng(const char* picture_name) { return SavePngAfter(picture_name, PNG_AS_DISPLAYED); }
 
 }  // namespace
 
@@ -27,14 +33,12 @@ ChildConversion ChildConversionFor(const ConvertOptions& o, const std::string& w
 }
 
 std::string ChildOutputName(OutputKind kind) {
-    switch (kind) {
-        case OutputKind::Png:
-        case OutputKind::PngDisplayed: return "picture.png";
-        case OutputKind::Gif: return "picture.GIF";
-        case OutputKind::Pcx: return "picture.pcx";
-        case OutputKind::Pik: return "picture.pik";
-    }
-    return "picture.png";
+    int format = FORMAT_PNG;
+    if (kind == OutputKind::Gif) format = FORMAT_GIF;
+    if (kind == OutputKind::Pcx) format = FORMAT_PCX;
+    if (kind == OutputKind::Pik) format = FORMAT_PIK;
+    char file[OUTPUT_PATH_BYTES];
+    return OutputPath(format, SaveNaming::PICTURE_NAME, CHILD_PICTURE, file) == 0 ? file : "";
 }
 
 int RunChildConversion(void* context) {

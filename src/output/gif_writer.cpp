@@ -2,16 +2,11 @@
 // screen, compressed by the LZW encoder.
 #include "output/gif_writer.h"
 
-#include "control/settings.h"
 #include "display/pixel_access.h"
-#include "display/video_modes.h"
 #include "output/lzw_encoder.h"
 #include "output/output_guard.h"
-#include "palette/palette_opt.h"
-#include "platform/adapter_colors.h"
 #include "platform/dos.h"
 #include "platform/little_endian.h"
-#include "render/render_driver.h"
 
 namespace {
 
@@ -57,60 +52,38 @@ void Put16(std::FILE* f, int v) {
 
 }  // namespace
 
-int SaveGif(const char* name) {
-    // Mode 4's row loop ends with the cursor at row -1: the region starts at row 0 at the earliest.
-    const int top = RenderCursor.row < 0 ? 0 : RenderCursor.row;
-    const int width = RenderCursor.x < 0 ? 0 : RenderCursor.x;
-    const int height = Screen.max_y - top + 1 < 0 ? 0 : Screen.max_y - top + 1;
+int SaveGif(const OutputPicture& picture) {
+    static uint8_t row[32768];
+    const ScreenRegion& r = picture.region;
     // Nothing drawn yet (a save request before the first cell): no decoder reads a GIF of no
     // pixels, so none is written and the caller hears of the failure.
-    if (width == 0 || height == 0) return -1;
-    if (OutputWouldReplacePicture(name)) return -1;
-    std::FILE* f = DosSafeFopen(name);
+    if (r.width <= 0 || r.height <= 0 || r.width > static_cast<int>(sizeof row)) return -1;
+    if (OutputWouldReplacePicture(picture.file)) return -1;
+    std::FILE* f = DosSafeFopen(picture.file);
     if (!f) return -1;
 
-    const int mode = Settings.display_mode;
+    const int mode = ModeIndex(picture.mode);
     const GifModeFormat& fmt = GIF_FORMATS[IsDisplayMode(mode) ? mode : VGA_320X200X256];
 
     std::fwrite("GIF87a", 1, 6, f);
-    Put16(f, width);
-    Put16(f, height);
+    Put16(f, r.width);
+    Put16(f, r.height);
     uint8_t descriptor[3] = {fmt.packed, 0, 0};
     std::fwrite(descriptor, 1, 3, f);
-    if (fmt.colors == 4) {
-        std::fwrite(CGA_COLORS, 1, sizeof CGA_COLORS, f);
-    } else if (fmt.colors == 2) {
-        static constexpr uint8_t mono[6] = {0, 0, 0, 255, 255, 255};
-        std::fwrite(mono, 1, sizeof mono, f);
-    } else if (fmt.colors == 16) {
-        for (int i = 0; i < 16; ++i) {
-            uint8_t rgb[3] = {static_cast<uint8_t>(ColorRecords[i].red * 4),
-                              static_cast<uint8_t>(ColorRecords[i].green * 4),
-                              static_cast<uint8_t>(ColorRecords[i].blue * 4)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    } else {
-        for (int i = 0; i < 256; ++i) {
-            uint8_t rgb[3] = {static_cast<uint8_t>(CurrentPalette[i][0] * 4),
-                              static_cast<uint8_t>(CurrentPalette[i][1] * 4),
-                              static_cast<uint8_t>(CurrentPalette[i][2] * 4)};
-            std::fwrite(rgb, 1, 3, f);
-        }
-    }
+    std::fwrite(picture.color_table, 3, static_cast<size_t>(fmt.colors), f);
     uint8_t image[10] = {0x2C, 0, 0, 0, 0,
-                         static_cast<uint8_t>(width), static_cast<uint8_t>(width >> 8),
-                         static_cast<uint8_t>(height), static_cast<uint8_t>(height >> 8), fmt.image_last};
+                         static_cast<uint8_t>(r.width), static_cast<uint8_t>(r.width >> 8),
+                         static_cast<uint8_t>(r.height), static_cast<uint8_t>(r.height >> 8), fmt.image_last};
     std::fwrite(image, 1, sizeof image, f);
 
-    int r = GifStartImage(&Encoder, f, fmt.code_size);
-    if (r != 0) {
+    int result = GifStartImage(&Encoder, f, fmt.code_size);
+    if (result != 0) {
         DosSafeAbandonFile(f);
-        return r;
+        return result;
     }
-    static uint8_t row[32768];
-    for (int y = top; y <= Screen.max_y; ++y) {
-        ReadPixelRow(0, static_cast<int16_t>(y), width, row);
-        GifAddPixels(&Encoder, row, width);
+    for (int y = r.top; y < r.top + r.height; ++y) {
+        ReadPixelRow(r.left, static_cast<int16_t>(y), r.width, row);
+        GifAddPixels(&Encoder, row, r.width);
     }
     GifFinishImage(&Encoder);
     std::fputc(';', f);

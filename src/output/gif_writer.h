@@ -1,3 +1,8 @@
 // GIF87a files of the rendered picture.
 #pragma once
-int SaveGif(const char* name);  // 0; non-zero when nothing was written or the file is cut short
+
+#include "output/output_picture.h"
+
+// The region with the mode's colour table: 0; non-zero when nothing was written or the file
+// is cut short.
+int SaveGif(const OutputPicture& picture);

@@ -34,11 +34,3 @@ bool OutputWouldReplacePicture(const char* file) {
     TheHost().sound(50);
     return true;
 }
-
-const char* FileNameDot(const char* name) {
-    const char* part = name;
-    for (const char* c = name; *c; ++c)
-        if (*c == '\\' || *c == '/' || *c == ':') part = c + 1;
-    const char* dot = std::strchr(part, '.');
-    return dot ? dot : part + std::strlen(part);
-}

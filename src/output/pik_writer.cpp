@@ -5,20 +5,15 @@
 
 #include <cstring>
 
-#include "control/settings.h"
-#include "display/pixel_access.h"
 #include "display/host.h"
-#include "display/text_mode.h"
-#include "display/video_modes.h"
+#include "display/pixel_access.h"
 #include "output/output_guard.h"
-#include "palette/palette_opt.h"
 #include "platform/adapter_ports.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/little_endian.h"
 #include "platform/toolkit.h"
 #include "platform/video.h"
-#include "render/render_driver.h"
 
 namespace {
 
@@ -69,11 +64,11 @@ bool WriteAll(int handle, const void* data, unsigned count) {
 
 // Plane p of a 16-colour screen: bit p of each pixel, rows top to bottom, the most
 // significant bit the leftmost pixel; the bytes beyond the picture's rows are 0.
-void MakePlane(int p, uint16_t length) {
+void MakePlane(int p, uint16_t length, const ScreenRegion& screen) {
     std::memset(Memory, 0, length);
-    const int row_bytes = (Screen.max_x + 1) / 8;
+    const int row_bytes = screen.width / 8;
     if (row_bytes <= 0) return;
-    for (int y = 0; y <= Screen.max_y && (y + 1) * row_bytes <= length; ++y) {
+    for (int y = 0; y < screen.height && (y + 1) * row_bytes <= length; ++y) {
         ReadPixelRow(0, static_cast<int16_t>(y), 8 * row_bytes, Line);
         for (int i = 0; i < row_bytes; ++i) {
             uint8_t byte = 0;
@@ -85,10 +80,10 @@ void MakePlane(int p, uint16_t length) {
 }
 
 // Mode 13h: one byte per pixel, what every read map returns.
-void MakeLinear(uint16_t length) {
+void MakeLinear(uint16_t length, const ScreenRegion& screen) {
     std::memset(Memory, 0, length);
-    const int w = Screen.max_x + 1;
-    for (int y = 0; y <= Screen.max_y && w > 0; ++y) {
+    const int w = screen.width;
+    for (int y = 0; y < screen.height && w > 0; ++y) {
         const long at = static_cast<long>(y) * w;
         if (at >= length) return;
         const int n = at + w > length ? static_cast<int>(length - at) : w;
@@ -98,11 +93,11 @@ void MakeLinear(uint16_t length) {
 
 // CGA: even rows in the first 8 KB, odd rows from 8192, 80 bytes a row; 2 bits a pixel in
 // mode 4, 1 bit in mode 6, the leftmost pixel in the high bits.
-void MakeCgaMemory(int bits) {
+void MakeCgaMemory(int bits, const ScreenRegion& screen) {
     std::memset(Memory, 0, CGA_BYTES);
     const int per_byte = 8 / bits;
-    const int w = Screen.max_x + 1 < 80 * per_byte ? Screen.max_x + 1 : 80 * per_byte;
-    for (int y = 0; y <= Screen.max_y && y < 200; ++y) {
+    const int w = screen.width < 80 * per_byte ? screen.width : 80 * per_byte;
+    for (int y = 0; y < screen.height && y < 200; ++y) {
         ReadPixelRow(0, static_cast<int16_t>(y), w, Line);
         for (int x = 0; x < w; ++x) {
             int v = Line[x] & ((1 << bits) - 1);
@@ -113,10 +108,10 @@ void MakeCgaMemory(int bits) {
 }
 
 // Hercules: four interleaved banks of 8 KB, 90 bytes a row.
-void MakeHerculesMemory() {
+void MakeHerculesMemory(const ScreenRegion& screen) {
     std::memset(Memory, 0, HERCULES_BYTES);
-    const int w = Screen.max_x + 1 < 720 ? Screen.max_x + 1 : 720;
-    for (int y = 0; y <= Screen.max_y && y < 348; ++y) {
+    const int w = screen.width < 720 ? screen.width : 720;
+    for (int y = 0; y < screen.height && y < 348; ++y) {
         ReadPixelRow(0, static_cast<int16_t>(y), w, Line);
         for (int x = 0; x < w; ++x)
             if (Line[x] & 1) {
@@ -128,18 +123,6 @@ void MakeHerculesMemory() {
 
 }  // namespace
 
-void PikFileName(char* name, char file[PIK_NAME_BYTES]) {
-    char* rest = name;
-    if (char* colon = std::strrchr(rest, ':')) rest = colon + 1;
-    for (char* p = rest; *p; ++p)
-        if (*p == '\\' || *p == '/') rest = p + 1;
-    int n = 0;
-    while (n < PIK_BASE_MAX && rest[n] && rest[n] != '.') ++n;
-    rest[n] = '\0';  // the caller's name loses its extension
-    std::memcpy(file, rest, static_cast<size_t>(n));
-    std::memcpy(file + n, ".pik", 5);
-}
-
 uint16_t PikPlaneLength(int bios_mode) {
     switch (bios_mode) {
         case BIOS_MODE_EGA_320X200: return 10000;
@@ -150,42 +133,40 @@ uint16_t PikPlaneLength(int bios_mode) {
     }
 }
 
-int SaveScreenPik(char* name) {
-    char file[PIK_NAME_BYTES];
-    PikFileName(name, file);
-    if (OutputWouldReplacePicture(file)) return -1;
-    int handle = DosSafeCreate(file);
-    if (handle < 0) return CannotCreate(file);
+int SaveScreenPik(const OutputPicture& picture) {
+    if (OutputWouldReplacePicture(picture.file)) return -1;
+    int handle = DosSafeCreate(picture.file);
+    if (handle < 0) return CannotCreate(picture.file);
 
-    const int mode = Settings.display_mode;
-    const int bios_mode = BiosVideoMode() & 0xFF;
+    const int mode = ModeIndex(picture.mode);
+    const int chipset = ChipsetIndex(picture.chipset);
+    const ScreenRegion& screen = picture.screen;
     uint8_t header[PIK_HEADER_BYTES];
-    int mode_word = bios_mode;
-    if (IsSuperVgaMode(mode) && Settings.expanded_vga >= 0 && Settings.expanded_vga < CHIPSETS)
-        mode_word = (bios_mode | CHIPSET_BITS[Settings.expanded_vga]) & 0xFF;
+    int mode_word = picture.bios_mode;
+    if (IsSuperVgaMode(mode) && IsChipset(chipset)) mode_word = (picture.bios_mode | CHIPSET_BITS[chipset]) & 0xFF;
     Put16(header, static_cast<unsigned>(mode_word));
     for (int i = 0; i < 17; ++i)
-        header[2 + i] = mode == VGA_640X480X16 ? static_cast<uint8_t>(i < 16 ? i : 0) : PaletteMap[i];
-    std::memcpy(header + 19, CurrentPalette, 768);
+        header[2 + i] = mode == VGA_640X480X16 ? static_cast<uint8_t>(i < 16 ? i : 0) : picture.registers[i];
+    std::memcpy(header + 19, picture.dac, 768);
     if (!WriteAll(handle, header, sizeof header)) return DiskFull(handle);
 
     if (IsSuperVgaMode(mode)) {
         uint8_t row[800];
-        const int width = Screen.max_x + 1 > 800 ? 800 : Screen.max_x + 1;
-        for (int y = 0; y <= Screen.max_y && width > 0; ++y) {
+        const int width = screen.width > 800 ? 800 : screen.width;
+        for (int y = 0; y < screen.height && width > 0; ++y) {
             VideoGetRow(0, y, width, row);  // what the video BIOS reads, a row at a time
             if (!WriteAll(handle, row, static_cast<unsigned>(width))) return DiskFull(handle);
         }
     } else {
-        const uint16_t length = PikPlaneLength(bios_mode);
+        const uint16_t length = PikPlaneLength(picture.bios_mode);
         for (int p = 0; p < 4; ++p) {
             PortOut(GC_INDEX, READ_MAP_SELECT);
             PortOut(GC_DATA, static_cast<uint8_t>(p));
             uint8_t head[PIK_BLOCK_HEAD_BYTES];
             BlockHead(head, EGA_SEGMENT, length);
             if (!WriteAll(handle, head, sizeof head)) return DiskFull(handle);
-            if (mode == VGA_320X200X256) MakeLinear(length);
-            else MakePlane(p, length);
+            if (mode == VGA_320X200X256) MakeLinear(length, screen);
+            else MakePlane(p, length, screen);
             if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
         }
         PortOut(GC_INDEX, READ_MAP_SELECT);
@@ -195,21 +176,20 @@ int SaveScreenPik(char* name) {
     return Finish(handle);
 }
 
-int SaveVideoMemoryPik(char* name) {
-    char file[PIK_NAME_BYTES];
-    PikFileName(name, file);
-    if (OutputWouldReplacePicture(file)) return -1;
-    int handle = DosSafeCreate(file);
-    if (handle < 0) return CannotCreate(file);
+int SaveVideoMemoryPik(const OutputPicture& picture) {
+    if (OutputWouldReplacePicture(picture.file)) return -1;
+    int handle = DosSafeCreate(picture.file);
+    if (handle < 0) return CannotCreate(picture.file);
 
-    const bool hercules = IsHerculesMode(Settings.display_mode);
+    const int mode = ModeIndex(picture.mode);
+    const bool hercules = IsHerculesMode(mode);
     const uint16_t length = hercules ? HERCULES_BYTES : CGA_BYTES;
     uint8_t header[2 + PIK_BLOCK_HEAD_BYTES];
-    Put16(header, hercules ? HERCULES_MODE_WORD : static_cast<unsigned>(BiosVideoMode() & 0xFF));
+    Put16(header, hercules ? HERCULES_MODE_WORD : picture.bios_mode);
     BlockHead(header + 2, hercules ? HERCULES_SEGMENT : CGA_SEGMENT, length);
     if (!WriteAll(handle, header, sizeof header)) return DiskFull(handle);
-    if (hercules) MakeHerculesMemory();
-    else MakeCgaMemory(Settings.display_mode == CGA_320X200 ? 2 : 1);
+    if (hercules) MakeHerculesMemory(picture.screen);
+    else MakeCgaMemory(mode == CGA_320X200 ? 2 : 1, picture.screen);
     if (!WriteAll(handle, Memory, length)) return DiskFull(handle);
     if (Finish(handle) != 0) return -1;
     TheHost().sound(0);

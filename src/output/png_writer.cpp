@@ -11,14 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "control/settings.h"
 #include "display/pixel_access.h"
-#include "display/video_modes.h"
 #include "output/output_guard.h"
 #include "platform/dos.h"
 #include "platform/frontend/monitor.h"
-#include "platform/video.h"
-#include "render/render_driver.h"
 
 namespace {
 
@@ -168,7 +164,6 @@ bool EncodePng(int handle, PngJob* job) {
 
 // The one place a PNG reaches its name: a fresh temporary beside the target, renamed over it
 // only when complete, so that a failed write leaves the target as it was.
-// Beside the target under a temporary name, renamed over it only when whole.
 bool WriteReplacing(const char* file, bool (*write)(int handle, void* context), void* context) {
     int handle = DosSafeCreate(file);
     if (handle < 0) return false;
@@ -201,11 +196,14 @@ bool WriteJob(int handle, void* context) { return EncodePng(handle, static_cast<
 
 }  // namespace
 
-int SavePng(const char* file, int form) {
-    const int top = RenderCursor.row < 0 ? 0 : RenderCursor.row;
-    const int width = RenderCursor.x < 0 ? 0 : RenderCursor.x > Screen.max_x + 1 ? Screen.max_x + 1 : RenderCursor.x;
-    const int height = Screen.max_y - top + 1 < 0 ? 0 : Screen.max_y - top + 1;
-    if (!file || !*file || width == 0 || height == 0) return -1;  // nothing drawn: no picture
+int SavePng(const OutputPicture& picture, int form) {
+    const char* file = picture.file;
+    const ScreenRegion& r = picture.region;
+    const int top = r.top;
+    const int width = r.width > picture.screen.width ? picture.screen.width : r.width;  // the screen's columns only
+    const int height = r.height;
+    if (!file || !*file || width <= 0 || height <= 0) return -1;  // nothing drawn: no picture
+    if (picture.colors <= 0 || picture.colors > 256) return -1;
     if (OutputWouldReplacePicture(file)) return -1;
 
     static PngJob job;  // 256 palette entries and two rows: kept off the stack
@@ -213,16 +211,12 @@ int SavePng(const char* file, int form) {
     job.top = top;
     job.width = width;
     job.height = height;
-    job.screen_w = Screen.max_x + 1;
-    job.screen_h = Screen.max_y + 1;
-    const int mode = Settings.display_mode;
-    job.colors = DisplayModes[IsDisplayMode(mode) ? mode : VGA_320X200X256].colors;
+    job.screen_w = picture.screen.width;
+    job.screen_h = picture.screen.height;
+    job.colors = picture.colors;
     job.depth = DepthOf(job.colors);
-    for (int i = 0; i < job.colors; ++i) {
-        uint8_t rgb[3];
-        VideoColorOf(static_cast<uint8_t>(i), rgb);
-        job.palette[i] = png_color{rgb[0], rgb[1], rgb[2]};
-    }
+    for (int i = 0; i < job.colors; ++i)
+        job.palette[i] = png_color{picture.shown[i][0], picture.shown[i][1], picture.shown[i][2]};
     job.line.assign(static_cast<size_t>(job.screen_w), 0);
     job.through_monitor = job.form == PNG_AS_DISPLAYED && CurrentMonitor().kind != MonitorKind::SHARP;
     job.shown.clear();

@@ -2,6 +2,7 @@
 // the adapter shows, as an indexed PNG of the mode's colour count.
 #pragma once
 
+#include "output/output_picture.h"
 #include "platform/aspect.h"  // the as-displayed size and the pixel aspect
 
 // PNG_PLAIN: one PNG pixel per screen pixel, with a pHYs chunk giving the mode's pixel aspect
@@ -10,6 +11,7 @@
 // current monitor on the desk, when it is not sharp, an RGB picture of what it shows.
 enum : int { PNG_PLAIN = 0, PNG_AS_DISPLAYED = 1 };
 
-// Writes file exactly as named (no extension rule). 0 written; -1 nothing written (nothing
-// drawn, the name is the open picture, the file cannot be made or the disk is full).
-int SavePng(const char* file, int form);
+// Writes the picture's file exactly as named (no extension rule). 0 written; -1 nothing
+// written (nothing drawn, the name is the open picture, the file cannot be made or the disk is
+// full).
+int SavePng(const OutputPicture& picture, int form);

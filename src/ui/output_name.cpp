@@ -44,14 +44,6 @@ bool EndsAsDirectory(const char* name) {
     return n > 0 && IsDirSeparator(name[n - 1]);
 }
 
-// Where the file name starts: after the last ':', '\' or '/'.
-const char* FileNamePart(const char* name) {
-    const char* part = name;
-    for (const char* c = name; *c; ++c)
-        if (IsDirSeparator(*c)) part = c + 1;
-    return part;
-}
-
 void CutAt(char* name, const char* what) {
     if (char* at = std::strstr(name, what)) *at = 0;
 }

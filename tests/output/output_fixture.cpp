@@ -5,9 +5,11 @@
 
 #include <cstring>
 
+#include "control/save_by_format.h"
 #include "control/settings.h"
 #include "display/pixel_access.h"
 #include "display/video_modes.h"
+#include "output/pcx_writer.h"
 #include "picture/targa.h"
 #include "platform/pcx_toolkit.h"
 #include "platform/video.h"
@@ -24,6 +26,12 @@ void PaintScreen(int mode, int chipset, const std::function<uint8_t(int, int)>& 
             WritePixel(static_cast<int16_t>(x), static_cast<int16_t>(y), pattern(x, y));
     RenderCursor.x = static_cast<int16_t>(Screen.max_x + 1);
     RenderCursor.row = -1;
+}
+
+int SavePcxAs(const char* name) {
+    char file[OUTPUT_PATH_BYTES];
+    if (OutputPath(FORMAT_PCX, SaveNaming::OUTPUT_NAME, name, file) != 0) return -1;
+    return SavePcx(RenderedPicture(file));
 }
 
 InTempDir::InTempDir() {

@@ -14,6 +14,9 @@
 // type (none for Tseng 640 x 400 and Paradise 800 x 600); RenderCursor marks a whole picture.
 void PaintScreen(int mode, int chipset, const std::function<uint8_t(int, int)>& pattern);
 
+// SavePcx given the screen's picture under the file the PCX naming makes of name.
+int SavePcxAs(const char* name);
+
 // A temporary directory that is the current directory while the object lives.
 struct InTempDir : TempDir {
     InTempDir();

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 
+#include "control/save_by_format.h"
 #include "control/settings.h"
 #include "display/video_modes.h"
 #include "output/gif_writer.h"
@@ -395,7 +396,7 @@ TEST(SaveGif, EveryDisplayModeDecodesToTheScreen) {
     for (const Case& c : cases) {
         SCOPED_TRACE("display mode " + std::to_string(c.mode));
         PaintScreen(c.mode, c.chipset, Pattern);
-        ASSERT_EQ(SaveGif("OUT.GIF"), 0);
+        ASSERT_EQ(SaveGif(RenderedPicture("OUT.GIF")), 0);
         GifFile g = Parse(ReadFileBytes(dir.File("OUT.GIF")));
         const int w = Screen.max_x + 1, h = Screen.max_y + 1;
         ASSERT_EQ(g.width, w);
@@ -464,7 +465,7 @@ TEST(SaveGif, RegionStartsAtTheCursorRowAndNeverAboveTheScreen) {
     for (const Case& c : cases) {
         RenderCursor.x = c.x;
         RenderCursor.row = c.row;
-        ASSERT_EQ(SaveGif("PART.GIF"), 0);
+        ASSERT_EQ(SaveGif(RenderedPicture("PART.GIF")), 0);
         GifFile g = Parse(ReadFileBytes(dir.File("PART.GIF")));
         EXPECT_EQ(g.width, c.width);
         EXPECT_EQ(g.height, c.height);
@@ -479,7 +480,7 @@ TEST(SaveGif, RegionStartsAtTheCursorRowAndNeverAboveTheScreen) {
     // not written, and the caller hears of it.
     RenderCursor.x = 0;
     RenderCursor.row = 349;
-    EXPECT_NE(SaveGif("NONE.GIF"), 0);
+    EXPECT_NE(SaveGif(RenderedPicture("NONE.GIF")), 0);
     EXPECT_FALSE(std::ifstream(dir.File("NONE.GIF")).good());
 }
 
@@ -488,7 +489,7 @@ TEST(SaveGif, AFileCutShortByAFullDiskIsAFailure) {
     SetPalettes();
     PaintScreen(9, 0, Pattern);
     ASSERT_EQ(symlink("/dev/full", dir.File("FULL.GIF").c_str()), 0);
-    EXPECT_NE(SaveGif("FULL.GIF"), 0);
+    EXPECT_NE(SaveGif(RenderedPicture("FULL.GIF")), 0);
 }
 
 TEST(SaveGif, NeverReplacesThePictureAndReportsAFileItCannotCreate) {
@@ -499,7 +500,7 @@ TEST(SaveGif, NeverReplacesThePictureAndReportsAFileItCannotCreate) {
     {
         PictureFileNamed picture("Pic.Gif");
         testing::internal::CaptureStdout();
-        EXPECT_NE(SaveGif("PIC.GIF"), 0);
+        EXPECT_NE(SaveGif(RenderedPicture("PIC.GIF")), 0);
         std::string said = testing::internal::GetCapturedStdout();
         EXPECT_NE(said.find("Output would replace the picture.......not written"), std::string::npos);
         EXPECT_EQ(ReadFileBytes(dir.File("Pic.Gif")), "a Targa picture");
@@ -509,12 +510,12 @@ TEST(SaveGif, NeverReplacesThePictureAndReportsAFileItCannotCreate) {
         WriteFileBytes(dir.File("SUNSET.TGA"), "another picture");
         PictureFileNamed picture("sunset");  // the reader opened sunset.TGA
         testing::internal::CaptureStdout();
-        EXPECT_NE(SaveGif("Sunset.tga"), 0);
+        EXPECT_NE(SaveGif(RenderedPicture("Sunset.tga")), 0);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(ReadFileBytes(dir.File("SUNSET.TGA")), "another picture");
-        EXPECT_EQ(SaveGif("SUNSET.GIF"), 0);
+        EXPECT_EQ(SaveGif(RenderedPicture("SUNSET.GIF")), 0);
     }
-    EXPECT_NE(SaveGif("no-such-dir/OUT.GIF"), 0);
+    EXPECT_NE(SaveGif(RenderedPicture("no-such-dir/OUT.GIF")), 0);
 }
 
 // With the card in use, a picture opened from the list goes into the board: the file it came
@@ -533,14 +534,14 @@ TEST(SaveGif, NeverReplacesTheFileThePictureInTheBoardCameFrom) {
     SetPalettes();
     PaintScreen(5, 0, Pattern);
     testing::internal::CaptureStdout();
-    EXPECT_NE(SaveGif("A.PIX"), 0);
-    EXPECT_NE(SaveGif("a.pix"), 0);
+    EXPECT_NE(SaveGif(RenderedPicture("A.PIX")), 0);
+    EXPECT_NE(SaveGif(RenderedPicture("a.pix")), 0);
     std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(said.find("Output would replace the picture.......not written"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(dir.File("A.PIX")), picture);
-    EXPECT_EQ(SaveGif("A.GIF"), 0);
+    EXPECT_EQ(SaveGif(RenderedPicture("A.GIF")), 0);
     NoteBoardPictureFile("");  // the board holds something else now (a grab)
-    EXPECT_EQ(SaveGif("A.PIX"), 0);
+    EXPECT_EQ(SaveGif(RenderedPicture("A.PIX")), 0);
     Settings.card_enabled = card;
     PictureInBoard = board;
     SelectedPicture = selected;

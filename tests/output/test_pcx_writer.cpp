@@ -59,7 +59,7 @@ TEST(SavePcx, EveryDisplayModeDecodesToTheColoursOnTheScreen) {
         SCOPED_TRACE("display mode " + std::to_string(c.mode) + " chipset " + std::to_string(c.chipset));
         PaintScreen(c.mode, c.chipset, Pattern);
         ShuffleAdapterPalette();
-        SavePcx("SHOT.PIK");
+        SavePcxAs("SHOT.PIK");
         const std::string file = dir.File("SHOT.pcx");
         const std::string bytes = ReadFileBytes(file);
         ASSERT_GT(bytes.size(), 128u);
@@ -138,7 +138,7 @@ TEST(SavePcx, WindowFromTheCursorRowDownAndNeverAboveTheScreen) {
     for (const Case& c : cases) {
         RenderCursor.x = c.x;
         RenderCursor.row = c.row;
-        SavePcx("PART");
+        SavePcxAs("PART");
         Decoded out;
         ASSERT_TRUE(Decode(Decoder::Netpbm, dir.File("PART.pcx"), &out));
         ASSERT_EQ(out.width, c.width);
@@ -157,15 +157,15 @@ TEST(SavePcx, NameIsCutAtTheFirstDotOfItsFileNameAndKeepsItsDirectory) {
     PaintScreen(5, 0, Pattern);
     mkdir(dir.File("OUT").c_str(), 0755);
     mkdir(dir.File("a.b").c_str(), 0755);
-    EXPECT_EQ(SavePcx("OUT\\SUNSET.PCX"), 0);
+    EXPECT_EQ(SavePcxAs("OUT\\SUNSET.PCX"), 0);
     EXPECT_GT(ReadFileBytes(dir.File("OUT/SUNSET.pcx")).size(), 128u);
-    EXPECT_EQ(SavePcx("a.b/PIC.X.TGA"), 0);  // a dot in a directory is no extension
+    EXPECT_EQ(SavePcxAs("a.b/PIC.X.TGA"), 0);  // a dot in a directory is no extension
     EXPECT_GT(ReadFileBytes(dir.File("a.b/PIC.pcx")).size(), 128u);
-    EXPECT_EQ(SavePcx("./PIC.TGA"), 0);
+    EXPECT_EQ(SavePcxAs("./PIC.TGA"), 0);
     EXPECT_GT(ReadFileBytes(dir.File("PIC.pcx")).size(), 128u);
     EXPECT_FALSE(std::filesystem::exists(dir.File("a.pcx")));
     EXPECT_FALSE(std::filesystem::exists(dir.File(".pcx")));
-    EXPECT_NE(SavePcx("no-such-dir/X.PCX"), 0);
+    EXPECT_NE(SavePcxAs("no-such-dir/X.PCX"), 0);
 }
 
 TEST(SavePcx, ModesWithoutATypeOfTheirOwnKeepThePreviousType) {
@@ -173,7 +173,7 @@ TEST(SavePcx, ModesWithoutATypeOfTheirOwnKeepThePreviousType) {
     PaintScreen(5, 0, Pattern);  // type 8, 256 colours
     PaintScreen(7, 1, Pattern);  // Tseng 640 x 400: no type
     EXPECT_EQ(PcxGetDisplay(), 8);
-    SavePcx("TSENG");
+    SavePcxAs("TSENG");
     Header h = ReadHeader(ReadFileBytes(dir.File("TSENG.pcx")));
     EXPECT_EQ(h.bits, 8);
     EXPECT_EQ(h.xmax, 639);
@@ -185,7 +185,7 @@ TEST(SavePcx, ModesWithoutATypeOfTheirOwnKeepThePreviousType) {
     PaintScreen(3, 0, Pattern);  // type 3, 16 colours in 4 planes
     PaintScreen(9, 2, Pattern);  // Paradise 800 x 600: no type
     EXPECT_EQ(PcxGetDisplay(), 3);
-    SavePcx("PARADISE");
+    SavePcxAs("PARADISE");
     h = ReadHeader(ReadFileBytes(dir.File("PARADISE.pcx")));
     EXPECT_EQ(h.bits, 1);
     EXPECT_EQ(h.planes, 4);
@@ -197,7 +197,7 @@ TEST(SavePcx, Mode4HeaderColoursComeFromThePaletteBuffer) {
     PaintScreen(4, 0, Pattern);
     uint8_t regs[17] = {0x3F, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x07, 0x38, 0x09, 0x12, 0x24, 0x1B, 0x2D, 0x36, 0x00, 0};
     VideoSetAllPaletteRegs(regs);
-    SavePcx("EGA350");
+    SavePcxAs("EGA350");
     Header h = ReadHeader(ReadFileBytes(dir.File("EGA350.pcx")));
     for (int i = 0; i < 16; ++i) {
         uint8_t shown[3];
@@ -214,7 +214,7 @@ TEST(SavePcx, NeverReplacesThePicture) {
     WriteFileBytes(dir.File("shot.pcx"), "a Targa picture");
     PictureFileNamed picture("SHOT.PCX");
     testing::internal::CaptureStdout();
-    SavePcx("SHOT.PCX");
+    SavePcxAs("SHOT.PCX");
     std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(said.find("Output would replace the picture.......not written"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(dir.File("shot.pcx")), "a Targa picture");

@@ -1,5 +1,5 @@
-// The PIK writers: the file name rule, both layouts byte for byte from the screen, and the
-// failure paths.
+// The PIK writers: the file name rule as SaveByFormat applies it, both layouts byte for byte
+// from the screen, and the failure paths.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -30,9 +30,15 @@ void SetPaletteData() {
         for (int c = 0; c < 3; ++c) CurrentPalette[i][c] = static_cast<uint8_t>((i + 21 * c) % 64);
 }
 
+// The PIK writer of the display mode, as GO calls it.
+int SavePik(char* name) {
+    Settings.output_format = FORMAT_PIK;
+    return SaveByFormat(name, SaveNaming::OUTPUT_NAME);
+}
+
 }  // namespace
 
-TEST(PikFileName, DropsDriveAndDirectoriesAndCutsTheExtension) {
+TEST(SaveByFormat, APikDropsDriveAndDirectoriesAndCutsTheNameItIsGiven) {
     struct Case {
         const char* name;
         const char* file;
@@ -50,13 +56,15 @@ TEST(PikFileName, DropsDriveAndDirectoriesAndCutsTheExtension) {
         {"0123456789012345678901234567890123456789012345678901234567890123456789",
          "0123456789012345678901234567890123456789012345678.pik", "0123456789012345678901234567890123456789012345678"},
     };
+    InTempDir dir;
+    PaintScreen(3, 0, Pattern);
     for (const Case& c : cases) {
         char name[128];
         std::strcpy(name, c.name);
-        char file[PIK_NAME_BYTES];
-        PikFileName(name, file);
-        EXPECT_STREQ(file, c.file) << c.name;
+        EXPECT_EQ(SavePik(name), 0) << c.name;
         EXPECT_STREQ(name, c.left) << c.name;
+        EXPECT_EQ(FolderNames(dir.path), std::vector<std::string>{c.file}) << c.name;
+        std::remove(dir.File(c.file).c_str());
     }
 }
 
@@ -73,7 +81,7 @@ TEST(SaveScreenPik, PlaneBlocksOfTheSixteenAndTwoFiftySixColourModes) {
         SCOPED_TRACE("display mode " + std::to_string(c.mode));
         PaintScreen(c.mode, 0, Pattern);
         char name[] = "C:\\OUT\\SHOT.GIF";
-        SaveScreenPik(name);
+        SavePik(name);
         EXPECT_STREQ(name, "C:\\OUT\\SHOT");
         const std::string b = ReadFileBytes(dir.File("SHOT.pik"));
         ASSERT_EQ(b.size(), static_cast<size_t>(PIK_HEADER_BYTES + 4 * (PIK_BLOCK_HEAD_BYTES + c.length)));
@@ -120,7 +128,7 @@ TEST(SaveScreenPik, SuperVgaRowsAndTheChipsetInTheModeWord) {
         SCOPED_TRACE("display mode " + std::to_string(c.mode) + " chipset " + std::to_string(c.chipset));
         PaintScreen(c.mode, c.chipset, Pattern);
         char name[] = "VGA";
-        SaveScreenPik(name);
+        SavePik(name);
         const std::string b = ReadFileBytes(dir.File("VGA.pik"));
         const int w = Screen.max_x + 1, h = Screen.max_y + 1;
         ASSERT_EQ(b.size(), static_cast<size_t>(PIK_HEADER_BYTES) + static_cast<size_t>(w) * h);
@@ -144,7 +152,7 @@ TEST(SaveVideoMemoryPik, CgaAndHerculesMemoryInTheirInterleavedLayouts) {
         SCOPED_TRACE("display mode " + std::to_string(c.mode));
         PaintScreen(c.mode, 0, Pattern);
         char name[] = "dir/CARD.TGA";
-        SaveVideoMemoryPik(name);
+        SavePik(name);
         EXPECT_STREQ(name, "dir/CARD");
         const std::string b = ReadFileBytes(dir.File("CARD.pik"));
         ASSERT_EQ(b.size(), static_cast<size_t>(c.length) + 9);
@@ -191,7 +199,7 @@ TEST(SaveScreenPik, FullDiskStopsWithTheMessageAndLeavesNoPartialFile) {
         int r;
         {
             FileSizeLimit full(5000);
-            r = mode == 1 ? SaveVideoMemoryPik(name) : SaveScreenPik(name);
+            r = SavePik(name);
         }
         std::string said = testing::internal::GetCapturedStdout();
         EXPECT_NE(r, 0);
@@ -208,9 +216,9 @@ TEST(SaveScreenPik, AFileThatCannotBeCreatedIsNamedForTheCallerToEnd) {
     PaintScreen(3, 0, Pattern);
     mkdir(dir.File("BUSY.pik").c_str(), 0755);  // a directory of that name
     for (bool video_memory : {false, true}) {
-        char name[] = "BUSY";
+        const OutputPicture picture = RenderedPicture("BUSY.pik");
         testing::internal::CaptureStdout();
-        EXPECT_EQ(video_memory ? SaveVideoMemoryPik(name) : SaveScreenPik(name), PIK_NOT_CREATED);
+        EXPECT_EQ(video_memory ? SaveVideoMemoryPik(picture) : SaveScreenPik(picture), PIK_NOT_CREATED);
         EXPECT_NE(testing::internal::GetCapturedStdout().find("Unable to open save file [BUSY.pik]"), std::string::npos);
     }
     Settings.output_format = FORMAT_PIK;
@@ -227,7 +235,7 @@ TEST(SaveScreenPik, NeverReplacesThePicture) {
     PictureFileNamed picture("sunset.pik");
     testing::internal::CaptureStdout();
     char name[] = "SUNSET.PIK";
-    SaveScreenPik(name);
+    SavePik(name);
     std::string said = testing::internal::GetCapturedStdout();
     EXPECT_NE(said.find("Output would replace the picture.......not written"), std::string::npos);
     EXPECT_EQ(ReadFileBytes(dir.File("SUNSET.PIK")), "a Targa picture");

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "control/save_by_format.h"
 #include "control/settings.h"
 #include "display/video_modes.h"
 #include "output/output_fixture.h"
@@ -93,9 +94,9 @@ TEST(SavePng, EveryDisplayModeShowsThePcxColoursWithItsAspect) {
                 RenderCursor.x = static_cast<int16_t>(w - 13);
                 RenderCursor.row = static_cast<int16_t>(h / 3 + 1);
             }
-            ASSERT_EQ(SavePcx("SHOT"), 0);
-            ASSERT_EQ(SavePng("SHOT.png", PNG_PLAIN), 0);
-            ASSERT_EQ(SavePng("WIDE.png", PNG_AS_DISPLAYED), 0);
+            ASSERT_EQ(SavePcxAs("SHOT"), 0);
+            ASSERT_EQ(SavePng(RenderedPicture("SHOT.png"), PNG_PLAIN), 0);
+            ASSERT_EQ(SavePng(RenderedPicture("WIDE.png"), PNG_AS_DISPLAYED), 0);
             Decoded pcx;
             ASSERT_TRUE(Decode(Decoder::Netpbm, dir.File("SHOT.pcx"), &pcx));
 
@@ -151,11 +152,11 @@ TEST(SavePng, NothingDrawnWritesNothingAndAFailedWriteLeavesTheTargetAlone) {
     PaintScreen(5, 0, Pattern);
     WriteFileBytes(dir.File("KEEP.png"), "old");
     RenderCursor.x = 0;  // a save request before the first cell
-    EXPECT_NE(SavePng("KEEP.png", PNG_PLAIN), 0);
+    EXPECT_NE(SavePng(RenderedPicture("KEEP.png"), PNG_PLAIN), 0);
     EXPECT_EQ(ReadFileBytes(dir.File("KEEP.png")), "old");
     RenderCursor.x = static_cast<int16_t>(Screen.max_x + 1);
-    EXPECT_NE(SavePng("nofolder/KEEP.png", PNG_PLAIN), 0);
-    EXPECT_EQ(SavePng("KEEP.png", PNG_PLAIN), 0);  // a finished file replaces the old one
+    EXPECT_NE(SavePng(RenderedPicture("nofolder/KEEP.png"), PNG_PLAIN), 0);
+    EXPECT_EQ(SavePng(RenderedPicture("KEEP.png"), PNG_PLAIN), 0);  // a finished file replaces the old one
     EXPECT_EQ(ReadFileBytes(dir.File("KEEP.png")).substr(1, 3), "PNG");
     EXPECT_EQ(RunCommand("ls '" + dir.path + "' | grep -c tmp"), 1);  // grep finds none
 }
@@ -165,6 +166,6 @@ TEST(SavePng, NeverWritesOverTheOpenPicture) {
     WriteFileBytes(dir.File("PIC.png"), "picture");
     PictureFileNamed open("PIC.png");
     PaintScreen(5, 0, Pattern);
-    EXPECT_NE(SavePng("PIC.png", PNG_PLAIN), 0);
+    EXPECT_NE(SavePng(RenderedPicture("PIC.png"), PNG_PLAIN), 0);
     EXPECT_EQ(ReadFileBytes(dir.File("PIC.png")), "picture");
 }
