@@ -142,8 +142,8 @@ int SaveByFormat(char* name, SaveNaming naming) {
             // The period program writes the base name back: the name loses its extension.
             char* part = const_cast<char*>(FileNamePart(name));
             part[PikBaseLength(part)] = '\0';
-            if (IsSavedFromVideoMemory(Settings.display_mode)) saved = SaveVideoMemoryPik(picture);
-            else saved = SaveScreenPik(picture);
+            saved =
+                IsSavedFromVideoMemory(Settings.display_mode) ? SaveVideoMemoryPik(picture) : SaveScreenPik(picture);
             if (saved == PIK_NOT_CREATED) {  // the caller ends the program, after this tone
                 Beep();
                 Delay(100);

@@ -6,4 +6,3 @@
 bool OutputWouldReplacePicture(const char* file);
 // The board now holds the picture loaded from this file ("" when it holds none from a file).
 void NoteBoardPictureFile(const char* file);
-

@@ -13,7 +13,7 @@ struct ScreenRegion {
 };
 
 struct OutputPicture {
-    const char* file;             // the finished path, created as it stands
+    const char* file;  // the finished path, created as it stands
     DisplayMode mode;
     Chipset chipset;              // the super-VGA modes' (PIK's mode word)
     uint8_t bios_mode;            // the video BIOS's mode number while the picture is shown

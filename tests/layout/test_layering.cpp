@@ -78,6 +78,8 @@ const FloorRule FLOORS[] = {
      "the palette includes no render header (the render calls the palette, not the other way)"},
     {{"picture/", "render/", "palette/", "output/"}, ENGINE_MAY,
      "the engine (picture, render, palette, output) includes only the engine, display, platform and control/settings.h"},
+    {{"output/"}, {"output/", "picture/", "display/", "platform/"},
+     "the writers are given what they write: output includes no render, palette or control header"},
     {{"display/"}, {"display/", "platform/", "control/settings.h"},
      "display includes only display, platform and control/settings.h"},
     {{"platform/"}, {"platform/"}, "the platform includes only the platform"},
