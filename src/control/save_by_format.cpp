@@ -140,8 +140,10 @@ int SaveByFormat(char* name, SaveNaming naming) {
     switch (format) {
         case FORMAT_PIK: {
             // The period program writes the base name back: the name loses its extension.
-            char* part = const_cast<char*>(FileNamePart(name));
-            part[PikBaseLength(part)] = '\0';
+            if (name) {
+                char* part = const_cast<char*>(FileNamePart(name));
+                part[PikBaseLength(part)] = '\0';
+            }
             saved =
                 IsSavedFromVideoMemory(Settings.display_mode) ? SaveVideoMemoryPik(picture) : SaveScreenPik(picture);
             if (saved == PIK_NOT_CREATED) {  // the caller ends the program, after this tone

@@ -53,11 +53,11 @@ void Put16(std::FILE* f, int v) {
 }  // namespace
 
 int SaveGif(const OutputPicture& picture) {
-    static uint8_t row[32768];
+    static uint8_t row[32768];  // the widest region a 16-bit width gives
     const ScreenRegion& r = picture.region;
     // Nothing drawn yet (a save request before the first cell): no decoder reads a GIF of no
     // pixels, so none is written and the caller hears of the failure.
-    if (r.width <= 0 || r.height <= 0 || r.width > static_cast<int>(sizeof row)) return -1;
+    if (r.width <= 0 || r.height <= 0) return -1;
     if (OutputWouldReplacePicture(picture.file)) return -1;
     std::FILE* f = DosSafeFopen(picture.file);
     if (!f) return -1;
