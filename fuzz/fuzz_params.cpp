@@ -20,11 +20,6 @@
 #include "platform/frontend.h"
 #include "platform/keycodes.h"
 
-namespace {
-int quits = 0;
-void CountQuit() { ++quits; }  // the run would end here; ParseOptions returns instead
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("VIRO_CLOCK", "virtual", 1);  // the messages' waits and the quit question's polls
     char dir[] = "/tmp/viro_fuzz_params_XXXXXX";
@@ -39,7 +34,6 @@ namespace {
 
 void StartSettings() {
     ResetProgramState();
-    OptionsQuit = CountQuit;
     std::strcpy(Settings.start_dir, "./");
     std::strcpy(Settings.picture_dir, "./");
     std::strcpy(Settings.output_dir, "./");

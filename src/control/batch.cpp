@@ -5,10 +5,12 @@
 #include <cstring>
 #include <string>
 
+#include "control/interrupt.h"
 #include "control/period_number.h"
 #include "control/save_by_format.h"
 #include "control/settings.h"
 #include "control/startup.h"
+#include "display/host.h"
 #include "display/text_services.h"
 #include "output/pik_writer.h"
 #include "palette/vga_dac.h"
@@ -20,9 +22,7 @@
 #include "platform/frontend.h"
 #include "platform/toolkit.h"
 #include "render/render_driver.h"
-#include "ui/browser.h"
 
-void (*OptionsQuit)() = Shutdown;
 int (*BatchWriter)(const char* picture_name) = nullptr;
 
 namespace {
@@ -37,7 +37,6 @@ bool Brightness(const char* value) {
         ConsolePrintf("\nError in bright_adjustment...........quitting");
         Beep();
         Delay(50);
-        OptionsQuit();
         return false;
     }
     Settings.bright_adjustment = static_cast<int16_t>(quarters);  // truncated toward zero
@@ -114,7 +113,6 @@ bool Pattern(const char* value) {
         ConsolePrintf("\nError in pattern selection...........quitting");
         Beep();
         Delay(50);
-        OptionsQuit();
         return false;
     }
     Settings.pattern = static_cast<int16_t>(v - 1);
@@ -178,6 +176,13 @@ void SayPictureTrouble(const char* name) {
     }
 }
 
+// The batch run's open. The control screen's open also switches crop and spot meter off when
+// the open runs to its end; a batch run never has them on, and its mouse is never present.
+int OpenBatchPicture(const char* path) {
+    int16_t reached_end = OFF;
+    return OpenPicture(path, &reached_end);
+}
+
 // The question for a token no option knows. Returns false when the answer ends the run.
 bool Unrecognised(int index) {
     Beep();
@@ -193,17 +198,14 @@ bool Unrecognised(int index) {
         }
         PlatformIdle();
     }
-    if (key == 'y' || key == 'Y') {
-        OptionsQuit();
-        return false;
-    }
+    if (key == 'y' || key == 'Y') return false;
     Beep();
     ConsolePrintf("Ignoring argument........continuing\n");
     Delay(50);
     return true;
 }
 
-// Applies one token; false when the run has been ended.
+// Applies one token; false when it ends the run.
 bool ApplyToken(const char* token, int index) {
     const char* value = token[0] ? token + 1 : token;
     switch (token[0]) {
@@ -227,14 +229,15 @@ bool ApplyToken(const char* token, int index) {
 
 }  // namespace
 
-void ParseOptions(int n, char** tokens) {
+bool ParseOptions(int n, char** tokens) {
     for (int i = 2; i < n; ++i) {
         const char* token = tokens[i] ? tokens[i] : "";
-        if (!ApplyToken(token, i)) return;
+        if (!ApplyToken(token, i)) return false;
     }
     NormaliseRects();
     ClearTextScreen();
     FlushKeys();
+    return true;
 }
 
 void OrderRect(Rect* rect) {
@@ -259,36 +262,45 @@ void NormaliseRects() {
     OrderRect(&SampleRect);
 }
 
-void RunBatch(int argc, char** argv) {
-    if (argc < 2) return;  // the start-up sequence runs a batch only with a picture name
+BatchEnd RunBatch(int argc, char** argv) {
+    if (argc < 2) return BatchEnd::PICTURE_NOT_OPENED;  // the start-up sequence runs a batch only with a picture name
     Settings.batch_run = ON;
-    ExitStatus = EXIT_NO_OUTPUT;  // until the output is written
     Settings.card_enabled = OFF;
     PictureInBoard = OFF;
     SelectedPicture = 0;  // so that the picture reader accepts the picture
 
-    ParseOptions(argc, argv);
+    if (!ParseOptions(argc, argv)) return BatchEnd::OPTION_QUIT;
     StartCapture();
     CopyText(PicturePath, argv[1], sizeof PicturePath);
     // Known before the picture is decoded: the rows that no pass of this run reads are not kept.
     SetDecodedRowPlan(PlanPictureRows);
-    if (OpenPictureOnScreen(argv[1]) != 0) {
+    if (OpenBatchPicture(argv[1]) != 0) {
+        SetDecodedRowPlan(nullptr);
         SayPictureTrouble(argv[1]);
         ConsolePrintf("Can't locate and open picture.......quitting");
         Delay(50);
-        Shutdown();
+        return BatchEnd::PICTURE_NOT_OPENED;
     }
 
-    RenderPicture();  // an S at the question saves what is drawn; an A has ended the run
+    const Host host = TheHost();
+    ClearBatchAbort();
+    RenderPicture();  // an S at the question saves what is drawn
     if (RenderingDropsOptimisation(Settings.display_mode)) Settings.optimize_palette = OFF;
     SetDecodedRowPlan(nullptr);
+    if (BatchAbortAnswered()) {
+        SetHost(host);
+        return BatchEnd::ABORTED;
+    }
     // Nothing reads the picture again: its work file goes while the output is written.
     if (!PictureInBoard) ClosePicture();
 
     int saved = -1;
     if (BatchWriter) saved = BatchWriter(argv[1]);
     else saved = SaveByFormat(argv[1], SaveNaming::PICTURE_NAME);
-    if (saved == PIK_NOT_CREATED) Shutdown();
+    if (saved == PIK_NOT_CREATED) return BatchEnd::PIK_NOT_CREATED;
     // A colour table asked for and not saved is an output not written too.
-    if (saved == 0 && !SavedPaletteFailed()) ExitStatus = EXIT_OK;
+    if (saved == 0 && !SavedPaletteFailed()) return BatchEnd::WRITTEN;
+    return BatchEnd::NOT_WRITTEN;
 }
+
+int BatchExitStatus(BatchEnd end) { return end == BatchEnd::WRITTEN ? EXIT_OK : EXIT_NO_OUTPUT; }

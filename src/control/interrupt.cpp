@@ -1,7 +1,7 @@
 #include "control/interrupt.h"
 
 #include "control/settings.h"
-#include "control/startup.h"
+#include "display/host.h"
 #include "display/text_mode.h"
 #include "display/text_services.h"
 #include "platform/console.h"
@@ -15,7 +15,35 @@ namespace {
 
 const char QUESTION[] = "Abort or Save? (A/S)";
 
+bool batch_abort = false;
+
+// The host of a batch run that the A answer has ended: on its way out of the rendering the
+// engine says nothing, asks nothing and waits for nothing (the saved colour table's question
+// stays unasked), as when the run ended at the answer.
+int EndingOversize() { return OVERSIZE_QUIT; }
+void EndingWait() {}
+bool EndingNo() { return false; }
+void EndingSound(unsigned) {}
+void EndingWords(const char*) {}
+
+Host EndingHost() {
+    Host h = TheHost();
+    h.ask_oversize = EndingOversize;
+    h.await_key = EndingWait;
+    h.ask_overwrite_dac = EndingNo;
+    h.sound = EndingSound;
+    h.message = EndingWords;
+    h.show_decompressing = EndingNo;
+    h.end_decompressing = EndingWait;
+    h.work_file_error = EndingWait;
+    h.disk_full = EndingWait;
+    return h;
+}
+
 }  // namespace
+
+bool BatchAbortAnswered() { return batch_abort; }
+void ClearBatchAbort() { batch_abort = false; }
 
 int16_t CheckInterrupt() {
     int presses = Settings.has_mouse ? MouseLeftPresses() : 0;
@@ -45,7 +73,10 @@ int16_t CheckInterrupt() {
     RestorePromptArea();
 
     if (answer == 'A' || answer == 'a') {
-        if (Settings.batch_run) Shutdown();
+        if (Settings.batch_run) {  // the end of the run, which writes nothing
+            batch_abort = true;
+            SetHost(EndingHost());
+        }
         FlushKeys();
         return AbortRendering;
     }

@@ -185,7 +185,7 @@ int ReadParameterFile() {
         taken = true;
         return -1;
     }
-    ParseOptions(count, tokens);  // a token that quits ends the run here, the file not taken
+    if (!ParseOptions(count, tokens)) return PARAMETERS_QUIT;  // the run ends, the file not taken
     taken = true;
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "control/interrupt.h"
 #include "control/params.h"
 #include "control/period_host.h"
+#include "control/program_state.h"
 #include "control/settings.h"
 #include "control/usage.h"
 #include "display/program_hooks.h"
@@ -18,6 +19,7 @@
 #include "picture/targa.h"
 #include "platform/bios.h"
 #include "platform/card_hw.h"
+#include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/frontend.h"
 #include "platform/graphics.h"
@@ -95,14 +97,15 @@ void InstallEngineHooks() {
     InstallPeriodHost();
 }
 
-int ViroMain(int argc, char** argv) {
-    InstallEngineHooks();
-    if (ShowUsageOrVersion(argc, argv)) return EXIT_OK;
+namespace {
+
+// The start-up sequence up to the batch decision; false when the front end cannot start (its
+// message on standard error).
+bool StartUp(int argc, char** argv, bool batch) {
     InitSettings();
     SignalsInstall();
-    bool batch = argc >= 2 && argv[argc - 1][0] != '/';
     if (batch) ExitStatus = EXIT_NO_OUTPUT;  // also for an end (a signal) before the batch starts
-    if (!FrontendStart(batch)) return 1;
+    if (!FrontendStart(batch)) return false;
     SetQuitHandler(QuitFromWindow);
     // SIGINT, SIGTERM and SIGHUP end the run as closing the window does; in a batch run that
     // is the end the A answer gives, with no output written.
@@ -121,12 +124,28 @@ int ViroMain(int argc, char** argv) {
     TakeStartDirectory();
     TakeSwitches(argc, argv);
     CardSetPalInput(Settings.pal);
-    if (batch) {
-        RunBatch(argc, argv);
-        Shutdown();
-    }
+    return true;
+}
+
+BatchEnd BatchProgram(int argc, char** argv) {
+    if (!StartUp(argc, argv, true)) return BatchEnd::NOT_STARTED;
+    BatchEnd end = RunBatch(argc, argv);
+    ExitStatus = BatchExitStatus(end);
+    EndRun();
+    return end;
+}
+
+}  // namespace
+
+bool IsBatchCommandLine(int argc, char** argv) { return argc >= 2 && argv[argc - 1][0] != '/'; }
+
+int ViroMain(int argc, char** argv) {
+    InstallEngineHooks();
+    if (ShowUsageOrVersion(argc, argv)) return EXIT_OK;
+    if (IsBatchCommandLine(argc, argv)) std::exit(BatchExitStatus(BatchProgram(argc, argv)));
+    if (!StartUp(argc, argv, false)) return 1;
     if (StartCapture() == -1) CardWarningScreen();
-    ReadParameterFile();
+    if (ReadParameterFile() == PARAMETERS_QUIT) Shutdown();
     PaintControlScreen();
     ClearBrowserNames();
     EditPath(0);
@@ -134,8 +153,15 @@ int ViroMain(int argc, char** argv) {
     ControlLoop();
 }
 
-void Shutdown() {
+BatchEnd RunBatchInProcess(int argc, char** argv) {
+    ResetProgramState();
+    InstallEngineHooks();
+    return BatchProgram(argc, argv);
+}
+
+int EndRun() {
     SetSignalEnd(nullptr);  // ending already: a signal now changes nothing
+    SetQuitHandler(nullptr);
     EraseOverlayFrames();
     if (!Settings.batch_run && ParameterFileTaken()) WriteParameterFile();
     if (PictureInBoard) ShutDownBoard();
@@ -147,8 +173,11 @@ void Shutdown() {
     PcxRemovePaletteHook();
     std::fflush(stdout);
     FrontendStop();
-    std::exit(ExitStatus);
+    ConsoleEndRun();
+    return ExitStatus;
 }
+
+void Shutdown() { std::exit(EndRun()); }
 
 void AssertionFailed(const char* expression, const char* file, int line) {
     std::fflush(stdout);

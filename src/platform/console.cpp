@@ -30,6 +30,7 @@ bool ToTerminal() {
 // of dots ends that line on the host's standard output.
 void EndLine() {
     if (mid_line) std::fputc('\n', stdout);
+    mid_line = false;
     std::fflush(stdout);
     pending = false;
 }
@@ -62,3 +63,5 @@ void ConsolePrintf(const char* format, ...) {
     va_end(args);
     ConsoleWrite(buffer);
 }
+
+void ConsoleEndRun() { EndLine(); }

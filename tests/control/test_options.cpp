@@ -23,24 +23,19 @@
 
 namespace {
 
-int quits = 0;
-void CountQuit() { ++quits; }
+int quits = 0;  // parses that a token ended
 
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetProgramState();
         quits = 0;
-        OptionsQuit = CountQuit;
         start = dir.path + "/";
         CopyText(Settings.start_dir, start.c_str(), PATHLENGTH + 1);
         CopyText(Settings.picture_dir, start.c_str(), PATHLENGTH + 1);
         CopyText(Settings.output_dir, start.c_str(), PATHLENGTH + 1);
     }
-    void TearDown() override {
-        OptionsQuit = Shutdown;
-        KbdFlush();
-    }
+    void TearDown() override { KbdFlush(); }
 
     // Parses "PROGRAM PICTURE tokens..." and returns what the console printed.
     std::string Parse(const std::vector<std::string>& tokens) {
@@ -49,7 +44,7 @@ protected:
         std::vector<char*> argv;
         for (std::string& w : words) argv.push_back(w.data());
         ::testing::internal::CaptureStdout();
-        ParseOptions(static_cast<int>(argv.size()), argv.data());
+        if (!ParseOptions(static_cast<int>(argv.size()), argv.data())) ++quits;
         return ::testing::internal::GetCapturedStdout();
     }
 

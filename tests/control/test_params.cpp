@@ -21,18 +21,12 @@
 
 namespace {
 
-int quits = 0;
-void CountQuit() { ++quits; }
-
 class ParamsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetProgramState();
         Initial();
-        quits = 0;
-        OptionsQuit = CountQuit;
     }
-    void TearDown() override { OptionsQuit = Shutdown; }
 
     // The initial settings with the temporary directory as the start-up directory.
     void Initial() {
@@ -49,11 +43,13 @@ protected:
         ::testing::internal::CaptureStdout();
         int r = ReadParameterFile();
         *out = ::testing::internal::GetCapturedStdout();
+        if (r == PARAMETERS_QUIT) ++quits;
         return r;
     }
 
     InTempDir dir;
     std::string start;
+    int quits = 0;  // reads that a token ended
 };
 
 TEST_F(ParamsTest, WrittenAsOneLineOfTokensWithoutALineEnd) {

@@ -72,6 +72,9 @@ struct FloorRule {
 const FloorRule FLOORS[] = {
     {{"control/", "ui/"}, {"control/", "ui/", "picture/", "render/", "palette/", "output/", "display/", "platform/"},
      "control and ui include no front door (cli/)"},
+    {{"control/batch.h", "control/batch.cpp"},
+     {"control/", "picture/", "render/", "palette/", "output/", "display/", "platform/"},
+     "the batch run includes no ui header (it runs without the control screen)"},
     {{"control/settings.h", "control/settings.cpp"}, {"control/settings.h", "display/", "platform/"},
      "the settings record includes only display and platform"},
     {{"palette/"}, {"palette/", "picture/", "output/", "display/", "platform/", "control/settings.h"},
