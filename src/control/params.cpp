@@ -130,6 +130,7 @@ int WriteParameterFile() {
 }
 
 bool ParameterFileTaken() { return taken; }
+void ForgetParameterFile() { taken = false; }
 
 int ReadParameterFile() {
     std::FILE* f = DosFopen(PARAMETER_FILE, "r");

@@ -14,3 +14,4 @@ int ReadParameterFile();
 // run replace it, so that a start that quits on one of its tokens (or is interrupted before
 // reading it) leaves the user's settings as they were.
 bool ParameterFileTaken();
+void ForgetParameterFile();  // not read yet, as at the start

@@ -74,3 +74,5 @@ void SavePaletteWithPrompt() {
         return;
     }
 }
+
+void ForgetPaletteSave() { save_failed = false; }

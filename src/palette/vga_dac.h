@@ -8,3 +8,4 @@ int SetDefaultPalette();        // DefaultPalette; identity palette registers in
 int LoadSavedPalette();         // viro.dac, when it can be opened; 0 when it cannot
 void SavePaletteWithPrompt();   // asks "Write Over Saved DAC ? (Y/N)", then writes viro.dac
 bool SavedPaletteFailed();      // the last Y to that question wrote nothing (a batch run fails)
+void ForgetPaletteSave();       // no save tried yet, as at the start

@@ -20,12 +20,6 @@ CaptureBoard Board = BOARD_AT_START;
 char BoardExtension[8] = ".ICB";
 char BoardLabel[16] = "      ICB";
 
-void ResetBoard() {
-    Board = BOARD_AT_START;
-    std::memcpy(BoardExtension, EXTENSION_AT_START, sizeof BoardExtension);
-    std::memcpy(BoardLabel, LABEL_AT_START, sizeof BoardLabel);
-}
-
 namespace {
 
 constexpr int BANK_LOW_ROWS = 3;   // frame rows 0-127
@@ -318,4 +312,12 @@ int LoadBoardFile(const char* name) {
     }
     DosClose(file);
     return 0;
+}
+
+void ResetBoard() {
+    Board = BOARD_AT_START;
+    std::memcpy(BoardExtension, EXTENSION_AT_START, sizeof BoardExtension);
+    std::memcpy(BoardLabel, LABEL_AT_START, sizeof BoardLabel);
+    std::memset(Staging, 0, sizeof Staging);  // a short read keeps what was there
+    std::memset(BoardColorTable, 0, sizeof BoardColorTable);
 }

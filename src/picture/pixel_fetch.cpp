@@ -389,3 +389,21 @@ void FetchPixelRun(int16_t x0, int step, int count, int16_t y, uint16_t* out) {
         out[k] = Finish(DecodeAt((y - Source.first_row) * static_cast<int32_t>(ThePicture.header.width) + x));
     }
 }
+
+void ResetPixelFetch() {
+    Source = PixelSource{};
+    DecodedRowsPartial = false;
+    std::memset(RowPairStatic, 0, sizeof RowPairStatic);  // a short read keeps what was there
+    RowPairWide.reset();
+    RowPair = RowPairStatic;
+    RowPairCapacity = ROW_PAIR_BYTES;
+    KnownSize = -1;
+    KnownSizeFile = -1;
+    PairPacked = false;
+    PackedPixels = 0;
+    SecondRowPending = false;
+    SecondRowFile = -1;
+    SecondRowAt = 0;
+    SecondRowBytes = 0;
+    CheckedRow = -1;
+}

@@ -24,5 +24,6 @@ void ReadNextPair();
 void RereadPairAt(int32_t y);
 // Sizes the row pair for the open picture (wide pictures get a larger pair).
 void SizeRowPair(int32_t bytes);
+void ResetPixelFetch();  // the row pair, its buffers and the fetch's memory as a fresh start has them
 uint8_t* RowPairData();
 void SettleRowPair();  // the pair whole, before its file is closed

@@ -71,6 +71,14 @@ bool KbdPush(uint16_t word) {
     return true;
 }
 
+void BiosRestart() {
+    KbdFlush();
+    insert_on = false;
+    polls = 0;
+    clock_mode = -1;
+    virtual_ticks = 0;
+}
+
 bool KbdInsertOn() { return insert_on; }
 void KbdToggleInsert() { insert_on = !insert_on; }
 int KbdQueued() { return count; }

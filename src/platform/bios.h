@@ -7,6 +7,9 @@ bool KbdKeyAvailable(uint16_t* word);  // status check (a keyboard poll); does n
 uint16_t KbdReadKey();                 // waits (idling) for a key and consumes it (a keyboard poll)
 void KbdFlush();                       // discards all waiting keys
 bool KbdPush(uint16_t word);           // puts a key into the BIOS queue (front ends); false when full
+// A new run in this process: no keys, Insert off, no polls counted, the clock (VIRO_CLOCK read
+// again) at its start.
+void BiosRestart();
 bool KbdInsertOn();                    // the Insert toggle of the BIOS shift flags
 void KbdToggleInsert();
 int KbdQueued();                       // keys waiting

@@ -77,6 +77,10 @@ std::string TextScreenUtf8() {
 
 bool FrontendStart(bool batch_run) {
     started = true;
+    quit_requested = false;
+    idle_without_input = 0;
+    idle_calls = 0;
+    KeyScriptClear();
     VideoInit();
     if (!LoadFonts()) {
         std::fprintf(stderr, "viro: %s\n", FontError());

@@ -244,6 +244,7 @@ bool ScriptIdle() {
 }  // namespace
 
 void KeyScriptLoad(const char* text) {
+    KeyScriptClear();
     script_active = true;
     LoadScript(text);
     TakeImmediateTokens();
@@ -265,4 +266,16 @@ void KeyScriptKeyboardPoll() {
         at_pending = false;
         ApplyNext();
     }
+}
+
+void KeyScriptClear() {
+    script_active = false;
+    script.clear();
+    next = 0;
+    wait_until = 0;
+    waiting = false;
+    at_pending = false;
+    at_target = 0;
+    delayed_dump.clear();
+    idles_after_end = 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 void KeyScriptLoad(const char* text);  // the script, or @FILE naming a file that holds it
+void KeyScriptClear();                 // no script, as before the first load
 bool KeyScriptActive();                // a script was given
 // At each idle call: applies the next token when its time has come. false once the script
 // is used up and the program idles on without a key to read (the harness then ends it).

@@ -350,3 +350,11 @@ void PcxRemovePaletteHook() {
     hook_buffer = nullptr;
     hook_seen_valid = false;
 }
+
+void PcxReset() {
+    current_type = PCX_ERR_NODISPLAY;
+    hook_buffer = nullptr;
+    hook_seen = PaletteState{};
+    hook_seen_valid = false;
+    std::memset(PcxPaletteBuffer, 0, sizeof PcxPaletteBuffer);
+}

@@ -63,6 +63,7 @@ int PcxShowFile(const char* file, int x, int y);             // display at a pos
 void PcxInstallPaletteHook(uint8_t* buffer);  // 768-byte buffer kept up to date with the palette
 void PcxRemovePaletteHook();
 extern uint8_t PcxPaletteBuffer[768];
+void PcxReset();  // no display type, no hook, the hook's buffer zero: as the program starts
 
 // The header fields of a PCX file, as the reader checks them.
 struct PcxHeader {

@@ -338,3 +338,14 @@ uint8_t NearestColor(uint8_t r, uint8_t g, uint8_t b, int count) {
     if (found >= 0) return table->index[found];
     return count == 256 ? ClosestOf256(r, g, b) : ClosestOfAll(r, g, b, count);
 }
+
+void ResetErrorDiffusion() {
+    std::memset(ColorCache, 0, sizeof ColorCache);
+    std::memset(ErrorRowStore, 0, sizeof ErrorRowStore);
+    Written = WrittenSpan{};
+    CurrentErrorRow = ErrorRowStore[0];
+    NextErrorRow = ErrorRowStore[1];
+    ForgetMemos();
+    MemoVersion = 0;
+    CacheClear = 1;
+}

@@ -16,8 +16,9 @@ struct ErrorValue {
 extern ErrorValue* CurrentErrorRow;
 extern ErrorValue* NextErrorRow;
 
-void ResetErrorRows();    // both rows all zero
-void AdvanceErrorRows();  // next becomes current; the old current, cleared, becomes next
+void ResetErrorRows();       // both rows all zero
+void ResetErrorDiffusion();  // rows, colour cache and the cells remembered, as a fresh start has them
+void AdvanceErrorRows();     // next becomes current; the old current, cleared, becomes next
 // Chooses n palette entries (count 16 or 256) whose average approaches r, g, b (0..63), with
 // error diffusion at Settings.diffusion_adjustment; pos the picture column, spread the step.
 void ReduceCell(uint8_t r, uint8_t g, uint8_t b, uint8_t* cell, int n, int pos, int spread, int count);
