@@ -1,5 +1,8 @@
 #include "cli/convert_child.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "control/batch.h"
 #include "control/save_by_format.h"
 #include "control/startup.h"
@@ -61,5 +64,10 @@ int RunChildConversion(void* context) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return ViroMain(static_cast<int>(args.size()), argv.data());  // a batch run ends in Shutdown
+    const BatchEnd end = RunBatchInProcess(static_cast<int>(args.size()), argv.data());
+    if (std::FILE* f = std::fopen(CHILD_ENDING, "w")) {
+        std::fprintf(f, "%s\n", BatchEndName(end));
+        std::fclose(f);
+    }
+    std::exit(BatchExitStatus(end));
 }

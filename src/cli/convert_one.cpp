@@ -70,7 +70,8 @@ OneOutcome ConvertOneOutcome(const std::string& picture, OutputKind kind, int co
     } else {
         const std::string log = dir + "/" + CHILD_LOG;
         out.reason =
-            FailureReason(code, signal_number, false, LastMessage(log), EngineReason(log, dir, Dirname(picture)));
+            FailureReason(code, signal_number, false, BatchEnding(dir), LastMessage(log),
+                          EngineReason(log, dir, Dirname(picture)));
     }
     return out;
 }
@@ -78,7 +79,7 @@ OneOutcome ConvertOneOutcome(const std::string& picture, OutputKind kind, int co
 OneOutcome ConvertOneOutcome(int code) {
     if (picture_run.empty()) {
         OneOutcome out;
-        out.reason = FailureReason(code, 0, false, std::string(), std::string());
+        out.reason = FailureReason(code, 0, false, std::string(), std::string(), std::string());
         return out;
     }
     return ConvertOneOutcome(picture_run, kind_run, code, 0);

@@ -131,18 +131,29 @@ std::string EngineReason(const std::string& log, const std::string& work_dir, co
     return reason;
 }
 
-std::string FailureReason(int code, int signal_number, bool interrupted, const std::string& said,
-                          const std::string& engine) {
+std::string BatchEnding(const std::string& work_dir) {
+    std::string ending;
+    if (std::FILE* f = std::fopen((work_dir + "/" + CHILD_ENDING).c_str(), "rb")) {
+        char line[64];
+        if (std::fgets(line, sizeof line, f)) ending = line;
+        std::fclose(f);
+    }
+    while (!ending.empty() && (ending.back() == '\n' || ending.back() == '\r')) ending.pop_back();
+    return ending;
+}
+
+std::string FailureReason(int code, int signal_number, bool interrupted, const std::string& ending,
+                          const std::string& said, const std::string& engine) {
+    const bool not_opened = ending == "PICTURE_NOT_OPENED";
     std::string reason;
     if (signal_number != 0 && interrupted) reason = "interrupted";
     else if (signal_number != 0) reason = "the conversion crashed (signal " + std::to_string(signal_number) + ")";
     else if (code == 3) reason = "the conversion stopped at a question that waits for a key";
     else if (!engine.empty()) reason = engine;
-    else if (said.find("Can't locate and open picture") != std::string::npos)
-        reason = "cannot open the picture (damaged, or not a Targa, PNG or JPEG file)";
+    else if (not_opened) reason = "cannot open the picture (damaged, or not a Targa, PNG or JPEG file)";
     else if (code == 0 || code == 1) reason = "no output written";
     else reason = "the conversion ended with status " + std::to_string(code);
-    if (!said.empty() && signal_number == 0 && engine.empty() && said.find("Can't locate") == std::string::npos)
-        reason += " (" + said + ")";
+    // What the console said last tells a person which step wrote nothing (the disk, the writer).
+    if (!said.empty() && signal_number == 0 && engine.empty() && !not_opened) reason += " (" + said + ")";
     return reason;
 }

@@ -37,7 +37,10 @@ std::string LastMessage(const std::string& log_path);
 // picture.in: ..."), with the worker's folder named as the output folder it is in; "" when the
 // log has none.
 std::string EngineReason(const std::string& log, const std::string& work_dir, const std::string& folder);
+// The named end the worker's batch run left in its folder (BatchEndName), "" when the run
+// did not come to its end (a signal, a question no key answered).
+std::string BatchEnding(const std::string& work_dir);
 // Why a run without output failed: its exit code (or the signal that ended it), whether the user
-// stopped it, the last message its console showed and the engine's own reason.
-std::string FailureReason(int code, int signal_number, bool interrupted, const std::string& said,
-                          const std::string& engine);
+// stopped it, its named end, the last message its console showed and the engine's own reason.
+std::string FailureReason(int code, int signal_number, bool interrupted, const std::string& ending,
+                          const std::string& said, const std::string& engine);

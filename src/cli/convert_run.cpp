@@ -427,7 +427,7 @@ void Finish(Run& run, Picture& p, int code, int signal_number) {
         const std::string log = p.work_dir + "/" + CHILD_LOG;
         const std::string engine =
             EngineReason(log, p.work_dir, AbsolutePath(Dirname(p.write_to.empty() ? p.work_dir : p.write_to)));
-        p.reason = FailureReason(code, signal_number, Interrupted(), LastMessage(log), engine);
+        p.reason = FailureReason(code, signal_number, Interrupted(), BatchEnding(p.work_dir), LastMessage(log), engine);
     }
     RemoveTree(p.work_dir);
     p.work_dir.clear();

@@ -304,3 +304,16 @@ BatchEnd RunBatch(int argc, char** argv) {
 }
 
 int BatchExitStatus(BatchEnd end) { return end == BatchEnd::WRITTEN ? EXIT_OK : EXIT_NO_OUTPUT; }
+
+const char* BatchEndName(BatchEnd end) {
+    switch (end) {
+        case BatchEnd::WRITTEN: return "WRITTEN";
+        case BatchEnd::NOT_WRITTEN: return "NOT_WRITTEN";
+        case BatchEnd::OPTION_QUIT: return "OPTION_QUIT";
+        case BatchEnd::PICTURE_NOT_OPENED: return "PICTURE_NOT_OPENED";
+        case BatchEnd::ABORTED: return "ABORTED";
+        case BatchEnd::PIK_NOT_CREATED: return "PIK_NOT_CREATED";
+        case BatchEnd::NOT_STARTED: return "NOT_STARTED";
+    }
+    return "NOT_WRITTEN";
+}

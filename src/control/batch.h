@@ -14,6 +14,7 @@ enum class BatchEnd {
 };
 BatchEnd RunBatch(int argc, char** argv);  // render argv[1] with the options and write the output
 int BatchExitStatus(BatchEnd end);         // EXIT_OK for a written output, else EXIT_NO_OUTPUT
+const char* BatchEndName(BatchEnd end);    // "WRITTEN", "PICTURE_NOT_OPENED" ... as named above
 // Applies tokens 2 .. n-1; false when one of them ends the run ("quitting", y to the quit
 // question), with the later tokens not applied.
 bool ParseOptions(int n, char** tokens);
