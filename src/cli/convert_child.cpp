@@ -6,10 +6,25 @@
 #include "control/batch.h"
 #include "control/save_by_format.h"
 #include "control/startup.h"
+#include "display/host.h"
 #include "output/png_writer.h"
+#include "platform/console.h"
 #include "platform/process.h"
 
 namespace {
+
+// Nobody watches a worker, so the engine is answered without a screen: nothing is shown, nothing
+// waits and no tone sounds. Its words go to the console, which is the worker's log (where the
+// reason of a failure is read); the colour table's question is answered by --save-dac.
+bool save_dac_answer = false;
+int NoPreview() { return OVERSIZE_PREVIEW; }  // a batch run is never asked
+void NoWait() {}
+bool SaveDacAnswer() { return save_dac_answer; }
+void NoSound(unsigned) {}
+void ToLog(const char* text) { ConsolePrintf("%s", text); }
+bool NothingToShow() { return true; }
+void DiskFull() { ConsolePrintf("Disk Full..............."); }  // the reason's words
+constexpr Host CONVERT_HOST = {NoPreview, NoWait, SaveDacAnswer, NoSound, ToLog, NothingToShow, NoWait, NoWait, DiskFull};
 
 // The batch run hands the writer the picture's name; the PNG is named after it as the batch
 // run's own formats are.
@@ -47,13 +62,10 @@ std::string ChildOutputName(OutputKind kind) {
 int RunChildConversion(void* context) {
     const ChildConversion& c = *static_cast<const ChildConversion*>(context);
     if (!ChangeDirectory(c.work_dir)) return 125;
-    // Nobody watches a worker: no window, and the pauses that let a person read a message
-    // pass at once. With no key script and no terminal a question takes at once the answer
-    // that writes nothing (a full disk gives up its output); the colour table's save
-    // question alone gets its Y.
+    // No window, no keys, and the pauses that let a person read a message pass at once.
     SetEnvironment("VIRO_DISPLAY", "none");
     SetEnvironment("VIRO_CLOCK", "virtual");
-    SetEnvironment("VIRO_KEYS", c.answer_save_question ? "Y" : nullptr);
+    SetEnvironment("VIRO_KEYS", nullptr);
     SetEnvironment("VIRO_DUMP", nullptr);
     SetEnvironment("VIRO_MONITOR", c.monitor.c_str());
     SetEnvironment("VIRO_HUE", std::to_string(c.hue).c_str());
@@ -64,7 +76,8 @@ int RunChildConversion(void* context) {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    const BatchEnd end = RunBatchInProcess(static_cast<int>(args.size()), argv.data());
+    save_dac_answer = c.answer_save_question;
+    const BatchEnd end = RunBatchInProcess(static_cast<int>(args.size()), argv.data(), &CONVERT_HOST);
     if (std::FILE* f = std::fopen(CHILD_ENDING, "w")) {
         std::fprintf(f, "%s\n", BatchEndName(end));
         std::fclose(f);

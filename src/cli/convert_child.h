@@ -10,7 +10,7 @@ struct ChildConversion {
     std::string work_dir;               // private folder: the engine's work file and output
     std::vector<std::string> arguments; // program name, picture link, option tokens
     OutputKind kind;
-    bool answer_save_question;          // --save-dac: the colour table's question gets Y
+    bool answer_save_question;          // --save-dac: yes to the colour table's question
     std::string monitor = "sharp";      // what the "as displayed" PNG is shown through
     int hue = 0;
 };

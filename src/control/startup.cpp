@@ -12,6 +12,7 @@
 #include "control/program_state.h"
 #include "control/settings.h"
 #include "control/usage.h"
+#include "display/host.h"
 #include "display/program_hooks.h"
 #include "display/text_services.h"
 #include "picture/board.h"
@@ -153,9 +154,10 @@ int ViroMain(int argc, char** argv) {
     ControlLoop();
 }
 
-BatchEnd RunBatchInProcess(int argc, char** argv) {
+BatchEnd RunBatchInProcess(int argc, char** argv, const Host* host) {
     ResetProgramState();
     InstallEngineHooks();
+    if (host) SetHost(*host);
     return BatchProgram(argc, argv);
 }
 

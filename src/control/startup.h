@@ -8,8 +8,10 @@ int ViroMain(int argc, char** argv);             // installs the engine's hooks,
 bool IsBatchCommandLine(int argc, char** argv);  // a picture name, and the last argument no switch
 // The period program for a batch command line as one run inside this process, which goes on:
 // the state reset as a fresh start finds it, the engine's hooks installed, the start-up steps,
-// the batch run and the end of the run (EndRun). Returns how the batch run ended.
-BatchEnd RunBatchInProcess(int argc, char** argv);
+// the batch run and the end of the run (EndRun). Returns how the batch run ended. A host given
+// answers the engine in place of the period program's screens.
+struct Host;
+BatchEnd RunBatchInProcess(int argc, char** argv, const Host* host = nullptr);
 // The engine's upward call, the per-row interruption (CheckInterrupt), and the period program's
 // answers to its questions (the host): what a program that drives the engine without ViroMain
 // installs first.
