@@ -24,7 +24,8 @@ void NoSound(unsigned) {}
 void ToLog(const char* text) { ConsolePrintf("%s", text); }
 bool NothingToShow() { return true; }
 void DiskFull() { ConsolePrintf("Disk Full..............."); }  // the reason's words
-constexpr Host CONVERT_HOST = {NoPreview, NoWait, SaveDacAnswer, NoSound, ToLog, NothingToShow, NoWait, NoWait, DiskFull};
+constexpr Host CONVERT_HOST = {NoPreview,     NoWait, SaveDacAnswer, NoSound, ToLog,
+                               NothingToShow, NoWait, NoWait,        DiskFull};
 
 // The batch run hands the writer the picture's name; the PNG is named after it as the batch
 // run's own formats are.
