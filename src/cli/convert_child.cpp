@@ -24,8 +24,15 @@ void NoSound(unsigned) {}
 void ToLog(const char* text) { ConsolePrintf("%s", text); }
 bool NothingToShow() { return true; }
 void DiskFull() { ConsolePrintf("Disk Full..............."); }  // the reason's words
-constexpr Host CONVERT_HOST = {NoPreview,     NoWait, SaveDacAnswer, NoSound, ToLog,
-                               NothingToShow, NoWait, NoWait,        DiskFull};
+constexpr Host CONVERT_HOST = {.ask_oversize = NoPreview,
+                               .await_key = NoWait,
+                               .ask_overwrite_dac = SaveDacAnswer,
+                               .sound = NoSound,
+                               .message = ToLog,
+                               .show_decompressing = NothingToShow,
+                               .end_decompressing = NoWait,
+                               .work_file_error = NoWait,
+                               .disk_full = DiskFull};
 
 // The batch run hands the writer the picture's name; the PNG is named after it as the batch
 // run's own formats are.
