@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <cstring>
@@ -106,10 +107,16 @@ std::string ReadAll(std::FILE* f) {
 
 GifEncoder E;
 
-std::string Encode(int m, const std::vector<uint8_t>& pixels) {
+// The pixels given one at a time, or `run` at a time as the writer gives its rows.
+std::string Encode(int m, const std::vector<uint8_t>& pixels, size_t run = 1) {
     std::FILE* f = std::tmpfile();
     EXPECT_EQ(GifStartImage(&E, f, m), 0);
-    for (uint8_t p : pixels) GifAddPixel(&E, p);
+    if (run == 1) {
+        for (uint8_t p : pixels) GifAddPixel(&E, p);
+    } else {
+        for (size_t i = 0; i < pixels.size(); i += run)
+            GifAddPixels(&E, pixels.data() + i, static_cast<int>(std::min(run, pixels.size() - i)));
+    }
     GifFinishImage(&E);
     std::string s = ReadAll(f);
     std::fclose(f);
@@ -247,22 +254,81 @@ std::string PlainEncode(int m, const std::vector<uint8_t>& pixels) {
     return out + '\0';
 }
 
+// 8-bit pixels whose strings, all of two pixels, take every slot on the probe sequence from
+// `home` before the table is full; the last string's home is that slot, and its search finds
+// neither it nor a free slot. Empty if the walk gets stuck (it does not for the homes tried).
+std::vector<uint8_t> GiveUpStream(int home) {
+    constexpr int SLOTS = 5003;
+    std::vector<bool> taken(SLOTS), on_sequence(SLOTS), used(256 * 256);
+    for (long k = 0; k < SLOTS; ++k) on_sequence[static_cast<size_t>((home + k * k) % SLOTS)] = true;
+    auto home_of = [](int p, int c) { return ((c << 5) ^ p) % SLOTS; };
+    auto slot_of = [&](int h) {
+        for (int i = h, d = 1, k = 0; k < SLOTS; ++k, i = (i + d) % SLOTS, d += 2)
+            if (!taken[static_cast<size_t>(i)]) return i;
+        return -1;
+    };
+    const int last_x = home & 31, last_y = home >> 5;  // (last_y << 5) ^ last_x == home
+    used[static_cast<size_t>(last_x << 8 | last_y)] = true;
+    int left = static_cast<int>(std::count(on_sequence.begin(), on_sequence.end(), true));
+    std::vector<uint8_t> pixels{0};
+    int x = 0;
+    auto enter = [&](int y) {  // the string x y, and y begins the next
+        used[static_cast<size_t>(x << 8 | y)] = true;
+        const int i = slot_of(home_of(x, y));
+        if (i < 0 || pixels.size() > 4095 - 258) return false;
+        left -= on_sequence[static_cast<size_t>(i)];
+        taken[static_cast<size_t>(i)] = true;
+        pixels.push_back(static_cast<uint8_t>(y));
+        x = y;
+        return true;
+    };
+    auto free_home_after = [&](int from) {  // a pixel whose string with `from` is homed on a free slot of the sequence
+        for (int y = 0; y < 256; ++y) {
+            const int h = home_of(from, y);
+            if (!used[static_cast<size_t>(from << 8 | y)] && on_sequence[static_cast<size_t>(h)] &&
+                !taken[static_cast<size_t>(h)])
+                return y;
+        }
+        return -1;
+    };
+    while (left > 0) {
+        int y = free_home_after(x);
+        for (int z = 0; y < 0 && z < 256; ++z)
+            if (!used[static_cast<size_t>(x << 8 | z)] && free_home_after(z) >= 0) y = z;
+        if (y < 0 || !enter(y)) return {};
+    }
+    if (x != last_x && (used[static_cast<size_t>(x << 8 | last_x)] || !enter(last_x))) return {};
+    pixels.push_back(static_cast<uint8_t>(last_y));
+    return pixels;
+}
+
 TEST(GifEncoder, GivesTheBytesOfThePlainStringTable) {
     std::vector<uint8_t> dithered(480000);
     std::mt19937 rng(12);
     for (size_t i = 0; i < dithered.size(); ++i)  // a photograph's screen: smooth, and dithered
         dithered[i] = static_cast<uint8_t>((i % 800 / 4 + i / 800 / 3 + rng() % 3) % 256);
+    std::vector<uint8_t> runs;  // long runs: strings hundreds of pixels long, of few codes
+    for (int r = 0; r < 60; ++r) runs.insert(runs.end(), static_cast<size_t>(2000 + r * 1500), static_cast<uint8_t>(r * 37 % 256));
+    std::vector<uint8_t> gives_up;  // a give-up, then the stream once more from a cleared table
+    for (int home : {0, 2501, 4999}) {
+        std::vector<uint8_t> v = GiveUpStream(home);
+        ASSERT_FALSE(v.empty()) << home;
+        gives_up.insert(gives_up.end(), v.begin(), v.end());
+    }
     const struct {
         const char* what;
         int m;
         std::vector<uint8_t> pixels;
+        int give_ups;  // clears before the table is full, counted in the plain encoder's stream
     } cases[] = {
-        {"two colours", 2, Noise(300000, 2, 21)},
-        {"four colours", 2, Noise(200000, 4, 22)},
-        {"sixteen colours", 4, Noise(300000, 16, 23)},
-        {"256-colour noise", 8, Noise(300000, 256, 24)},
-        {"a dithered screen", 8, dithered},
-        {"one colour", 8, std::vector<uint8_t>(100000, 200)},
+        {"two colours", 2, Noise(300000, 2, 21), 0},
+        {"four colours", 2, Noise(200000, 4, 22), 0},
+        {"sixteen colours", 4, Noise(300000, 16, 23), 0},
+        {"256-colour noise", 8, Noise(300000, 256, 24), 0},
+        {"a dithered screen", 8, dithered, 0},
+        {"one colour", 8, std::vector<uint8_t>(100000, 200), 0},
+        {"long runs", 8, runs, 0},
+        {"give-ups", 8, gives_up, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,6 +336,17 @@ TEST(GifEncoder, GivesTheBytesOfThePlainStringTable) {
         const std::string ours = Encode(c.m, c.pixels);
         ASSERT_EQ(ours.size(), plain.size());
         EXPECT_TRUE(ours == plain);
+        EXPECT_TRUE(Encode(c.m, c.pixels, 800) == plain);
+        LzwTrace t = ReadLzw(plain, 0);
+        ASSERT_TRUE(t.ok);
+        EXPECT_EQ(t.pixels, c.pixels);
+        int early_clears = 0;
+        for (size_t i = 1, last = 0; i < t.codes.size(); ++i) {
+            if (t.codes[i].first != 1 << c.m) continue;
+            if (i - last < static_cast<size_t>(4096 - (1 << c.m) - 2 + 1)) ++early_clears;
+            last = i;
+        }
+        EXPECT_EQ(early_clears, c.give_ups);
     }
 }
 
