@@ -26,9 +26,12 @@ struct GifEncoder {
     // The string table: which of its slots are taken (bit i of slot i), for the probe
     // sequences that place new strings and the guard against a search that finds no slot;
     // the bits of the first 64 slots are repeated past the last, so that a window of 64 bits
-    // can start at any slot. The lookup table (string << 12 | code) finds the strings.
-    uint8_t taken[(GIF_TABLE_SLOTS + 64) / 8 + 16];
-    uint32_t lookup[1 << GIF_LOOKUP_BITS];
+    // can start at any slot. The lookup table finds the strings (key << 12 | code): those
+    // whose prefix is below 256 at their key, one load with no probing, the others hashed
+    // in the 2^GIF_LOOKUP_BITS entries after them; `where` holds each code's entry.
+    uint64_t taken[(GIF_TABLE_SLOTS + 64) / 64 + 2];
+    uint32_t lookup[256 * 256 + (1 << GIF_LOOKUP_BITS)];
+    uint32_t where[GIF_MAX_CODE + 1];
 };
 
 int GifStartImage(GifEncoder* e, std::FILE* out, int min_code_size);  // writes the size byte; 0 or -3
