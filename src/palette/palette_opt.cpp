@@ -1,8 +1,10 @@
 #include "palette/palette_opt.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "control/settings.h"
 #include "display/display_modes.h"
@@ -11,6 +13,8 @@
 #include "display/text_mode.h"
 #include "display/video_modes.h"
 #include "picture/pixel_fetch.h"
+#include "picture/targa.h"
+#include "picture/work_file.h"
 #include "platform/adapter_colors.h"
 #include "platform/video.h"
 
@@ -112,25 +116,79 @@ int FindWeakest(int filled) {
 }
 
 constexpr int SAMPLE_RUN = 1024;
-uint16_t SampleRun[SAMPLE_RUN];
+// One row's samples: every second column of an area at most 65535 wide.
+constexpr int MAX_ROW_SAMPLES = 32768;
+uint16_t RowSamples[MAX_ROW_SAMPLES];
+
+// The passes fetch a row's samples x = x0, x0 + 2, ... while x < end, a run at a time: run(from,
+// n, at) for each run, at its first sample's index; the row's count of samples.
+template <typename Run>
+int ForSampleRuns(int x0, int end, Run run) {
+    int at = 0;
+    for (int from = x0; from < end && at < MAX_ROW_SAMPLES; from += 2 * SAMPLE_RUN) {
+        const int n = std::min({(end - from + 1) / 2, SAMPLE_RUN, MAX_ROW_SAMPLES - at});
+        run(from, n, at);
+        at += n;
+    }
+    return at;
+}
+
+int FetchSampleRow(int x0, int end, int y) {
+    return ForSampleRuns(x0, end, [y](int from, int n, int at) {
+        FetchPixelRun(static_cast<int16_t>(from), 2, n, static_cast<int16_t>(y), RowSamples + at);
+    });
+}
+
+// The same samples of a decoded row's slots (outside the picture's width they read black, as
+// the fetch answers there).
+int SlotSampleRow(int x0, int end, const uint8_t* slots, int width, int slot_bytes) {
+    return ForSampleRuns(x0, end, [&](int from, int n, int at) {
+        uint16_t* out = RowSamples + at;
+        int k = 0;
+        if (from >= 0) {
+            // Inside the row but for its last slot, each slot read as one word (its fourth byte
+            // dropped).
+            const int inside = std::min(n, (width - 1 - from + 1) / 2);
+            const uint8_t* p = slots + static_cast<long>(from) * slot_bytes;
+            if (std::endian::native == std::endian::little)
+                for (; k < inside - 1; ++k, p += 2 * slot_bytes) {
+                    uint32_t v;
+                    std::memcpy(&v, p, 4);
+                    out[k] = static_cast<uint16_t>((v >> 9 & 0x7C00) | (v >> 6 & 0x03E0) | (v >> 3 & 0x001F));
+                }
+        }
+        for (; k < n; ++k) {
+            const int x = from + 2 * k;
+            out[k] = x >= 0 && x < width ? Rgb15OfSlot(slots + static_cast<long>(x) * slot_bytes) : 0;
+        }
+    });
+}
+
+// The 256-colour count's area: every second row from the even row at or below its top, every
+// second column from its left + 1; the EGA build's from its top and its left.
+int ColourRowsFrom(const Rect& s) { return s.top + (s.top & 1); }
+int ColourRowsEnd(const Rect& s) { return s.bottom; }
+int EgaRowsEnd(const Rect& s) { return s.bottom - 2; }
+int EgaCode(uint16_t c) { return ((c >> 13) & 3) << 4 | ((c >> 8) & 3) << 2 | ((c >> 3) & 3); }
 
 // Each sample's counter takes the weight while it is below 3000. In the smooth parts of a
 // large picture eight neighbouring samples are often one colour: they are counted at once, as
 // one by one (each adds while its counter is below 3000), instead of each waiting for the
 // last one's store.
+constexpr int SATURATED = 3000;
 void CountOne(uint16_t& counter, int weight) {
-    counter = static_cast<uint16_t>(counter + (counter < 3000 ? weight : 0));
+    counter = static_cast<uint16_t>(counter + (counter < SATURATED ? weight : 0));
 }
 
 void CountEight(uint16_t& counter, int weight) {
-    if (counter >= 3000) return;
+    if (counter >= SATURATED) return;
     int sum = counter + 8 * weight;
     // Past 3000 by a whole weight or more: the adds stopped at the one that reached 3000.
-    if (sum >= 3000 + weight) sum = counter + weight * ((3000 - counter + weight - 1) / weight);
+    if (sum >= SATURATED + weight) sum = counter + weight * ((SATURATED - counter + weight - 1) / weight);
     counter = static_cast<uint16_t>(sum);
 }
 
-void CountPiece(const uint16_t* samples, int n, int weight) {
+void CountPiece(uint16_t* histogram, const uint16_t* samples, int n, int weight) {
     constexpr uint64_t COLOUR_BITS = 0x7FFF7FFF7FFF7FFFull, EVERY_LANE = 0x0001000100010001ull;
     int k = 0;
     for (; k + 8 <= n; k += 8) {
@@ -139,54 +197,324 @@ void CountPiece(const uint16_t* samples, int n, int weight) {
         std::memcpy(&high, samples + k + 4, sizeof high);
         const uint64_t one = (low & 0x7FFF) * EVERY_LANE;  // one lane's colour in all four
         if (((low & COLOUR_BITS) ^ one) == 0 && ((high & COLOUR_BITS) ^ one) == 0) {
-            CountEight(ColorHistogram[samples[k] & 0x7FFF], weight);
+            CountEight(histogram[samples[k] & 0x7FFF], weight);
             continue;
         }
-        for (int j = k; j < k + 8; ++j) CountOne(ColorHistogram[samples[j] & 0x7FFF], weight);
+        for (int j = k; j < k + 8; ++j) CountOne(histogram[samples[j] & 0x7FFF], weight);
     }
-    for (; k < n; ++k) CountOne(ColorHistogram[samples[k] & 0x7FFF], weight);
+    for (; k < n; ++k) CountOne(histogram[samples[k] & 0x7FFF], weight);
 }
 
-void CountSamples(const Rect& sample) {
+// A sample counts once, once more inside the middle quarter and once more inside the middle
+// third. The row's n samples from x0 are cut where the weight changes: piece p ends before
+// sample end[p] and counts with weight[p].
+struct WeightPieces {
+    int count;
+    int end[5];
+    int weight[5];
+};
+WeightPieces PiecesOfRow(const Rect& sample, int y, int x0, int n) {
     const int left = sample.left, top = sample.top;
     const int right = sample.right, bottom = sample.bottom;
     const int w = right - left - 1, h = bottom - top - 1;
     const int qx0 = left + w / 4, qx1 = right - w / 4, qy0 = top + h / 4, qy1 = bottom - h / 4;
     const int tx0 = left + w / 3, tx1 = right - w / 3, ty0 = top + h / 3, ty1 = bottom - h / 3;
-    int y = top;
-    if (y & 1) ++y;
-    for (; y < bottom; y += 2) {
+    const bool quarter_row = y > qy0 && y < qy1, third_row = y > ty0 && y < ty1;
+    const int cuts[4] = {qx0, qx1 - 1, tx0, tx1 - 1};  // the weight changes after these x
+    int ends[5];
+    int pieces = 0;
+    for (int c = 0; c < 4; ++c) {
+        // The first k whose x = x0 + 2k lies beyond the cut.
+        const int k = cuts[c] < x0 ? 0 : (cuts[c] - x0) / 2 + 1;
+        ends[pieces++] = k < n ? k : n;
+    }
+    ends[pieces++] = n;
+    std::sort(ends, ends + pieces);
+    WeightPieces out{};
+    int start = 0;
+    for (int p = 0; p < pieces; ++p) {
+        const int end = ends[p];
+        if (end <= start) continue;
+        const int x = x0 + 2 * start;
+        out.end[out.count] = end;
+        out.weight[out.count++] =
+            1 + (quarter_row && x > qx0 && x < qx1 ? 1 : 0) + (third_row && x > tx0 && x < tx1 ? 1 : 0);
+        start = end;
+    }
+    return out;
+}
+
+void CountColourRow(uint16_t* histogram, const Rect& sample, int y, int n) {
+    const WeightPieces pieces = PiecesOfRow(sample, y, sample.left + 1, n);
+    int start = 0;
+    for (int p = 0; p < pieces.count; ++p) {
+        CountPiece(histogram, RowSamples + start, pieces.end[p] - start, pieces.weight[p]);
+        start = pieces.end[p];
+    }
+}
+
+// counted: the counts were made as the picture was decoded; the rows' dots only.
+void CountSamples(const Rect& sample, bool counted) {
+    for (int y = ColourRowsFrom(sample); y < ColourRowsEnd(sample); y += 2) {
         if (y % 20 == 0) HostMessage(".");
-        const bool quarter_row = y > qy0 && y < qy1, third_row = y > ty0 && y < ty1;
-        // The row's samples, every second column, fetched a run at a time.
-        for (int from = left + 1; from < right - 1; from += 2 * SAMPLE_RUN) {
-            const int n = std::min((right - 1 - from + 1) / 2, SAMPLE_RUN);
-            FetchPixelRun(static_cast<int16_t>(from), 2, n, static_cast<int16_t>(y), SampleRun);
-            // A sample counts once, once more inside the middle quarter and once more inside the
-            // middle third; a counter at 3000 or more takes nothing. The run is cut where the
-            // weight changes, so each piece counts with one weight.
-            const int cuts[4] = {qx0, qx1 - 1, tx0, tx1 - 1};  // the weight changes after these x
-            int pieces = 0;
-            int ends[6];
-            for (int c = 0; c < 4; ++c) {
-                // The first k whose x = from + 2k lies beyond the cut.
-                const int k = cuts[c] < from ? 0 : (cuts[c] - from) / 2 + 1;
-                ends[pieces++] = k < n ? k : n;
-            }
-            ends[pieces++] = n;
-            std::sort(ends, ends + pieces);
-            int start = 0;
-            for (int p = 0; p < pieces; ++p) {
-                const int end = ends[p];
-                if (end <= start) continue;
-                const int x = from + 2 * start;
-                const int weight = 1 + (quarter_row && x > qx0 && x < qx1 ? 1 : 0) +
-                                   (third_row && x > tx0 && x < tx1 ? 1 : 0);
-                CountPiece(SampleRun + start, end - start, weight);
-                start = end;
-            }
+        if (counted) continue;
+        const int n = FetchSampleRow(sample.left + 1, sample.right - 1, y);
+        CountColourRow(ColorHistogram, sample, y, n);
+    }
+}
+
+// ---- The counts made as the picture is decoded ----
+
+// The rows may come from the last: the pass's order reversed. Counted in that order, each
+// colour's weights are summed from its end (the suffix sums r); the pass's counter stops at the
+// first sample that takes it to 3000 or more, so with the total T it ends at T below 3000, and
+// else at 3000 + (X - r) for the sample of weight w with r < X = T - 3000 < r + w that steps
+// over X (3000 when none does: some sum meets X). Only samples of weight 2 or 3 can step over,
+// and only those within 3000 of a colour's sum so far can still be the one: they are kept, per
+// colour, in blocks, and the older ones given back.
+// A run of n samples of one colour and weight w is one event: r << 34 | n << 2 | w.
+struct EventBlock {
+    uint32_t next;
+    uint32_t used;
+    uint64_t event[7];
+};
+constexpr int BLOCK_EVENTS = 7;
+constexpr uint32_t MAX_EVENT_BLOCKS = 1u << 16;  // 4 MiB; a picture that needs more is not counted ahead
+
+struct AheadCount {
+    PaletteCount kind = PaletteCount::NONE;
+    Rect sample{};
+    int height = 0;
+    bool file_order = true;
+    int next = 0;  // the next sample row to count, in the order the rows come
+    bool counting = false, broken = false, done = false;
+    uint32_t serial = 0;  // the work rows it was counted from
+    std::vector<uint32_t> totals;       // COLOURS from the last row: each colour's sum; EGA: each code's
+    std::vector<uint32_t> head, tail;   // per colour: its first and last event block, 0 for none
+    std::vector<uint64_t> open;         // per colour: its open run, 0 for none
+    std::vector<EventBlock> blocks;     // block 0 unused
+    uint32_t free_block = 0;
+};
+AheadCount Ahead;
+uint16_t AheadHistogram[32768];
+uint16_t AheadEga[64];
+
+int AheadFirstRow() { return Ahead.kind == PaletteCount::EGA ? Ahead.sample.top : ColourRowsFrom(Ahead.sample); }
+int AheadRowsEnd() { return Ahead.kind == PaletteCount::EGA ? EgaRowsEnd(Ahead.sample) : ColourRowsEnd(Ahead.sample); }
+int AheadLastRow() {
+    const int first = AheadFirstRow(), end = AheadRowsEnd();
+    return end <= first ? first - 2 : first + (end - 1 - first) / 2 * 2;
+}
+int AheadColumnsFrom() { return Ahead.kind == PaletteCount::EGA ? Ahead.sample.left : Ahead.sample.left + 1; }
+int AheadColumnsEnd() { return Ahead.kind == PaletteCount::EGA ? Ahead.sample.right - 2 : Ahead.sample.right - 1; }
+bool AheadRowsLeft() { return Ahead.file_order ? Ahead.next <= AheadLastRow() : Ahead.next >= AheadFirstRow(); }
+
+uint32_t EventEnd(uint64_t e) {
+    return static_cast<uint32_t>(e >> 34) + static_cast<uint32_t>((e >> 2) & 0xFFFFFFFF) * static_cast<uint32_t>(e & 3);
+}
+
+uint32_t NewEventBlock(uint16_t c, uint32_t r) {
+    AheadCount& a = Ahead;
+    // A block whose every event ends 3000 or more below r can no longer be stepped over.
+    while (a.head[c] != 0) {
+        const EventBlock& b = a.blocks[a.head[c]];
+        if (EventEnd(b.event[b.used - 1]) + SATURATED > r) break;
+        const uint32_t gone = a.head[c];
+        a.head[c] = b.next;
+        a.blocks[gone].next = a.free_block;
+        a.free_block = gone;
+    }
+    if (a.head[c] == 0) a.tail[c] = 0;
+    uint32_t fresh = a.free_block;
+    if (fresh != 0) {
+        a.free_block = a.blocks[fresh].next;
+    } else {
+        if (a.blocks.size() >= MAX_EVENT_BLOCKS) return 0;
+        fresh = static_cast<uint32_t>(a.blocks.size());
+        a.blocks.emplace_back();
+    }
+    a.blocks[fresh].next = 0;
+    a.blocks[fresh].used = 0;
+    if (a.tail[c] != 0) a.blocks[a.tail[c]].next = fresh;
+    else a.head[c] = fresh;
+    a.tail[c] = fresh;
+    return fresh;
+}
+
+// The colour's newest run is held open while its samples follow one another with one weight;
+// it goes to the blocks when another breaks it, or at the end.
+bool CloseRun(uint16_t c) {
+    const uint64_t run = Ahead.open[c];
+    if (run == 0) return true;
+    Ahead.open[c] = 0;
+    uint32_t b = Ahead.tail[c];
+    if (b == 0 || Ahead.blocks[b].used == BLOCK_EVENTS) b = NewEventBlock(c, static_cast<uint32_t>(run >> 34));
+    if (b == 0) return false;
+    EventBlock& block = Ahead.blocks[b];
+    block.event[block.used++] = run;
+    return true;
+}
+
+// n samples of colour c and weight w, counted from the last.
+inline bool AddRun(uint16_t c, uint32_t n, uint32_t w) {
+    uint32_t* totals = Ahead.totals.data();
+    const uint32_t r = totals[c];
+    totals[c] = r + n * w;
+    if (w == 1) return true;
+    uint64_t& run = Ahead.open[c];
+    if (run != 0 && (run & 3) == w && EventEnd(run) == r) {
+        run += uint64_t{n} << 2;
+        return true;
+    }
+    if (!CloseRun(c)) return false;
+    Ahead.open[c] = uint64_t{r} << 34 | uint64_t{n} << 2 | w;
+    return true;
+}
+
+// CountPiece's order reversed: from the piece's end, eight equal samples as one run.
+bool CountPieceFromEnd(const uint16_t* samples, int n, uint32_t w) {
+    constexpr uint64_t COLOUR_BITS = 0x7FFF7FFF7FFF7FFFull, EVERY_LANE = 0x0001000100010001ull;
+    int k = n;
+    bool room = true;
+    for (; k >= 8; k -= 8) {
+        const uint16_t* group = samples + k - 8;
+        uint64_t low, high;
+        std::memcpy(&low, group, sizeof low);
+        std::memcpy(&high, group + 4, sizeof high);
+        const uint64_t one = (low & 0x7FFF) * EVERY_LANE;
+        if (((low & COLOUR_BITS) ^ one) == 0 && ((high & COLOUR_BITS) ^ one) == 0) {
+            room &= AddRun(group[0] & 0x7FFF, 8, w);
+            continue;
+        }
+        for (int j = 7; j >= 0; --j) room &= AddRun(group[j] & 0x7FFF, 1, w);
+    }
+    for (; k > 0; --k) room &= AddRun(samples[k - 1] & 0x7FFF, 1, w);
+    return room;
+}
+
+// The row's samples from its right end, each colour's sum rising by the weight.
+void CountColourRowFromEnd(const Rect& sample, int y, int n) {
+    const WeightPieces pieces = PiecesOfRow(sample, y, sample.left + 1, n);
+    for (int p = pieces.count - 1; p >= 0; --p) {
+        const int start = p > 0 ? pieces.end[p - 1] : 0;
+        if (!CountPieceFromEnd(RowSamples + start, pieces.end[p] - start, static_cast<uint32_t>(pieces.weight[p]))) {
+            Ahead.broken = true;
+            return;
         }
     }
+}
+
+void CountAheadRow(int y, int n) {
+    if (Ahead.kind == PaletteCount::EGA) {
+        uint32_t* totals = Ahead.totals.data();
+        for (int k = 0; k < n;) {
+            const uint16_t c = RowSamples[k];
+            int j = k + 1;
+            while (j < n && RowSamples[j] == c) ++j;
+            totals[EgaCode(c)] += static_cast<uint32_t>(j - k);
+            k = j;
+        }
+    } else if (Ahead.file_order) {
+        CountColourRow(AheadHistogram, Ahead.sample, y, n);
+    } else {
+        CountColourRowFromEnd(Ahead.sample, y, n);
+    }
+}
+
+// The rows before y in the count's order that lie outside the picture read black, as the
+// pass's fetch answers there; false when one inside it was not given.
+bool CountRowsOutsideBefore(int y, bool to_end) {
+    const int step = Ahead.file_order ? 2 : -2;
+    while (AheadRowsLeft() && (to_end || Ahead.next != y)) {
+        if (Ahead.next >= 0 && Ahead.next < Ahead.height) return false;
+        const int n = ForSampleRuns(AheadColumnsFrom(), AheadColumnsEnd(),
+                                    [](int, int k, int at) { std::fill_n(RowSamples + at, k, uint16_t{0}); });
+        CountAheadRow(Ahead.next, n);
+        Ahead.next += step;
+    }
+    return to_end || Ahead.next == y;
+}
+
+void AheadBegin(bool file_order) {
+    Ahead.file_order = file_order;
+    Ahead.next = file_order ? AheadFirstRow() : AheadLastRow();
+    Ahead.counting = true;
+    Ahead.broken = false;
+    Ahead.done = false;
+    if (Ahead.kind == PaletteCount::EGA) {
+        Ahead.totals.assign(64, 0);
+    } else if (file_order) {
+        std::memset(AheadHistogram, 0, sizeof AheadHistogram);
+    } else {
+        Ahead.totals.assign(32768, 0);
+        Ahead.head.assign(32768, 0);
+        Ahead.tail.assign(32768, 0);
+        Ahead.open.assign(32768, 0);
+        Ahead.blocks.assign(1, EventBlock{});
+        Ahead.free_block = 0;
+    }
+}
+
+void AheadRow(int y, const uint8_t* slots, int width, int slot_bytes) {
+    if (!Ahead.counting || Ahead.broken) return;
+    if (!CountRowsOutsideBefore(y, false)) {
+        Ahead.broken = true;
+        return;
+    }
+    const int n = SlotSampleRow(AheadColumnsFrom(), AheadColumnsEnd(), slots, width, slot_bytes);
+    CountAheadRow(y, n);
+    Ahead.next += Ahead.file_order ? 2 : -2;
+}
+
+void AheadEnd(bool whole) {
+    AheadCount& a = Ahead;
+    bool complete = a.counting && whole && !a.broken && CountRowsOutsideBefore(0, true) && !a.broken;
+    a.counting = false;
+    if (complete && a.kind == PaletteCount::EGA) {
+        for (int i = 0; i < 64; ++i) AheadEga[i] = static_cast<uint16_t>(std::min<uint32_t>(a.totals[i], 0xFFFF));
+    } else if (complete && !a.file_order) {
+        for (uint32_t c = 0; c < 32768 && complete; ++c) complete = CloseRun(static_cast<uint16_t>(c));
+    }
+    if (complete && a.kind == PaletteCount::COLOURS && !a.file_order) {
+        for (uint32_t c = 0; c < 32768; ++c) {
+            const uint32_t t = a.totals[c];
+            if (t < SATURATED) {
+                AheadHistogram[c] = static_cast<uint16_t>(t);
+                continue;
+            }
+            const uint32_t x = t - SATURATED;
+            uint32_t over = 0;
+            for (uint32_t b = a.head[c]; b != 0 && over == 0; b = a.blocks[b].next)
+                for (uint32_t i = 0; i < a.blocks[b].used; ++i) {
+                    const uint64_t e = a.blocks[b].event[i];
+                    const uint32_t r = static_cast<uint32_t>(e >> 34), w = static_cast<uint32_t>(e & 3);
+                    if (r < x && x < EventEnd(e) && (x - r) % w != 0) {
+                        over = (x - r) % w;
+                        break;
+                    }
+                }
+            AheadHistogram[c] = static_cast<uint16_t>(SATURATED + over);
+        }
+    }
+    a.done = complete;
+    a.serial = WorkRowsSerial();
+    a.totals = {};
+    a.head = {};
+    a.tail = {};
+    a.open = {};
+    a.blocks = {};
+}
+
+constexpr RowCount AHEAD_COUNT = {AheadBegin, AheadRow, AheadEnd};
+
+bool SameRect(const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Whether the counts made as the picture was decoded are this pass's.
+bool CountedAhead(PaletteCount kind, const Rect& sample) {
+    return Ahead.done && Ahead.kind == kind && SameRect(Ahead.sample, sample) && !PictureInBoard &&
+           ThePicture.file == WORK_ROWS_HANDLE && Ahead.serial == WorkRowsSerial();
 }
 
 void SelectColors(int n) {
@@ -238,11 +566,24 @@ constexpr uint8_t StandardEgaCodes[16] = {0, 2, 8, 10, 32, 34, 36, 42, 21, 23, 2
 
 }  // namespace
 
+const RowCount* PlanPaletteCount(PaletteCount kind, const Rect& sample, int height, uint8_t* wanted) {
+    Ahead = AheadCount{};
+    if (kind == PaletteCount::NONE || height <= 0) return nullptr;
+    Ahead.kind = kind;
+    Ahead.sample = sample;
+    Ahead.height = height;
+    for (int y = AheadFirstRow(); y < AheadRowsEnd(); y += 2)
+        if (y >= 0 && y < height) wanted[y] |= ROW_COUNTED;
+    return &AHEAD_COUNT;
+}
+
 int OptimizePalette(int n, const Rect& sample) {
     n = n == 16 ? 16 : 256;
     std::memset(ColorHistogram, 0, sizeof ColorHistogram);
     HostMessage("working\n");
-    CountSamples(sample);
+    const bool counted = CountedAhead(PaletteCount::COLOURS, sample);
+    CountSamples(sample, counted);
+    if (counted) std::memcpy(ColorHistogram, AheadHistogram, sizeof ColorHistogram);
     if (PollInterrupt() != 0) return -1;
     SelectColors(n);
     FillFromSelection(n);
@@ -261,23 +602,19 @@ int BuildEgaPalette(const Rect& sample, bool optimise) {
         // Counted apart and written back only when complete, so an interrupted build leaves
         // the records as reset.
         uint16_t counts[64] = {};
-        const int left = sample.left, top = sample.top;
-        const int right = sample.right, bottom = sample.bottom;
+        const bool counted = CountedAhead(PaletteCount::EGA, sample);
         HostMessage("working");
-        for (int y = top; y < bottom - 2; y += 2) {
+        for (int y = sample.top; y < EgaRowsEnd(sample); y += 2) {
             HostMessage(".");
-            for (int from = left; from < right - 2; from += 2 * SAMPLE_RUN) {
-                const int n = std::min((right - 2 - from + 1) / 2, SAMPLE_RUN);
-                FetchPixelRun(static_cast<int16_t>(from), 2, n, static_cast<int16_t>(y), SampleRun);
-                for (int k = 0; k < n; ++k) {
-                    const uint16_t c = SampleRun[k];
-                    const int code = ((c >> 13) & 3) << 4 | ((c >> 8) & 3) << 2 | ((c >> 3) & 3);
-                    // Saturates rather than wraps: a wrapped counter would drop the commonest colour.
-                    if (counts[code] != 0xFFFF) ++counts[code];
-                }
+            const int n = counted ? 0 : FetchSampleRow(sample.left, sample.right - 2, y);
+            for (int k = 0; k < n; ++k) {
+                const int code = EgaCode(RowSamples[k]);
+                // Saturates rather than wraps: a wrapped counter would drop the commonest colour.
+                if (counts[code] != 0xFFFF) ++counts[code];
             }
             if (PollInterrupt() != 0) return -1;
         }
+        if (counted) std::memcpy(counts, AheadEga, sizeof counts);
         for (int i = 0; i < 64; ++i) ColorRecords[i].count = counts[i];
         ColorRecords[0].count = 30000;  // black always makes the 16
         StableSort(ColorRecords, 64, [](const ColorRecord& a, const ColorRecord& b) { return a.count > b.count; });

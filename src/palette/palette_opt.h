@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "display/rect.h"
+#include "picture/picture_formats.h"
 
 struct ColorRecord {
     uint16_t code;         // slot number; in the EGA histogram the colour code rrggbb
@@ -52,6 +53,15 @@ int OptimizePalette(int n, const Rect& sample);  // n 16 or 256; -1 interrupted
 // BuildEgaPalette counts only when optimise; without, the records keep the standard colours.
 int BuildEgaPalette(const Rect& sample, bool optimise);  // -1 interrupted
 void BuildColorRecords(int n);
+
+// A batch run knows before it decodes the picture which of the two counts its palette pass
+// makes and over which area: the samples are then counted as the rows are decoded, and the pass
+// that finds the same count of the same picture takes it instead of fetching them (the rows
+// only it reads need not be kept). The result is the pass's own to the last counter.
+enum class PaletteCount : uint8_t { NONE, COLOURS, EGA };  // OptimizePalette's, BuildEgaPalette's
+// Marks the rows (of height, file order) the count reads ROW_COUNTED in wanted; the decoder's
+// hook, or null for NONE.
+const RowCount* PlanPaletteCount(PaletteCount kind, const Rect& sample, int height, uint8_t* wanted);
 void RgbToHsv(int8_t red, int8_t green, int8_t blue, int16_t* hue, int16_t* saturation, int16_t* value);
 uint8_t EgaRegisterValue(int r2, int g2, int b2);  // 2-bit levels -> rgbRGB register value
 int UploadPalette(int n);     // CurrentPalette 0..n-1 to DAC 0..n-1; never -1

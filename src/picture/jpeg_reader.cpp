@@ -243,7 +243,8 @@ int DecodeSteps(JpegJob* job) {
             JSAMPROW rows[1] = {place ? place : job->strip};
             if (jpeg_read_scanlines(&c, rows, 1) != 1) ERREXIT(&c, JERR_INPUT_EOF);
             job->in_place = nullptr;
-            if (!place && !Put(job, 0, y, job->strip, src_w)) ERREXIT(&c, JERR_FILE_WRITE);
+            if (place) WorkSlotsDecoded(src_w, src_h, y, place, SLOT);
+            else if (!Put(job, 0, y, job->strip, src_w)) ERREXIT(&c, JERR_FILE_WRITE);
             continue;
         }
         JSAMPROW rows[1] = {job->row};
@@ -311,6 +312,18 @@ int ReadJpegSize(int file, uint32_t* width, uint32_t* height) {
     std::free(job->input);
     std::free(job);
     return result;
+}
+
+int JpegRowOrder(int file) {
+    auto* job = static_cast<JpegJob*>(std::calloc(1, sizeof(JpegJob)));
+    if (!job) return 0;
+    job->file = file;
+    job->input = static_cast<uint8_t*>(std::malloc(INPUT_BYTES));
+    const int o = job->input && SizeSteps(job) == 0 ? job->orientation : 5;
+    std::free(job->input);
+    std::free(job);
+    // Upright and mirrored rows come from the top; upside-down ones from the bottom.
+    return o <= 2 ? 1 : o <= 4 ? -1 : 0;
 }
 
 int DecodeJpeg(int file, int width, int height) {

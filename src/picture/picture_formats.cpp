@@ -19,8 +19,8 @@ constexpr uint8_t JPEG_SIGNATURE[] = {0xFF, 0xD8, 0xFF};
 
 // A new format is one more row here and a reader beside png_reader and jpeg_reader.
 constexpr DecodedFormat DECODED_FORMATS[] = {
-    {"PNG", PNG_SIGNATURE, sizeof PNG_SIGNATURE, ReadPngSize, DecodePng, PNG_SLOT_BYTES},
-    {"JPEG", JPEG_SIGNATURE, sizeof JPEG_SIGNATURE, ReadJpegSize, DecodeJpeg, JPEG_SLOT_BYTES},
+    {"PNG", PNG_SIGNATURE, sizeof PNG_SIGNATURE, ReadPngSize, DecodePng, PNG_SLOT_BYTES, PngRowOrder},
+    {"JPEG", JPEG_SIGNATURE, sizeof JPEG_SIGNATURE, ReadJpegSize, DecodeJpeg, JPEG_SLOT_BYTES, JpegRowOrder},
 };
 constexpr int LONGEST_SIGNATURE = 8;
 
@@ -28,6 +28,39 @@ RowPlan Plan = nullptr;
 // While the plan has left rows out: the format and the picture's file, to decode them after all.
 const DecodedFormat* Planned = nullptr;
 int PlannedFile = -1;
+// While the picture is first decoded: the plan's count, and its rows (file order) still to be
+// given it (1) or given (2).
+const RowCount* Counting = nullptr;
+std::vector<uint8_t> CountedRows;
+int CountedLeft = 0;
+
+// The rows the plan counts, and not keeps, when the decoder gives them in an order; else they
+// are kept as any other row.
+void BeginCounting(const RowCount* count, int order, std::vector<uint8_t>& wanted) {
+    CountedRows.assign(wanted.size(), 0);
+    CountedLeft = 0;
+    for (size_t y = 0; y < wanted.size(); ++y) {
+        if (wanted[y] & ROW_COUNTED) {
+            if (count && order != 0) {
+                CountedRows[y] = 1;
+                ++CountedLeft;
+            } else {
+                wanted[y] |= ROW_KEPT;
+            }
+        }
+        wanted[y] &= ROW_KEPT;
+    }
+    Counting = count && order != 0 ? count : nullptr;
+    if (Counting) Counting->begin(order < 0);  // from the bottom row shown: file order
+}
+
+void EndCounting(bool decoded) {
+    const RowCount* count = Counting;
+    Counting = nullptr;
+    CountedRows.clear();
+    CountedRows.shrink_to_fit();
+    if (count) count->end(decoded && CountedLeft == 0);
+}
 
 // What a failed decode tells beyond the period's one refusal; true when the work file failed.
 bool NoteDecodeFailure(int result) {
@@ -93,11 +126,13 @@ int OpenDecodedPicture(const DecodedFormat* format) {
     std::vector<uint8_t> wanted;
     if (Plan) {
         wanted.assign(static_cast<size_t>(height), 0);
-        Plan(height, wanted.data());
+        const RowCount* count = Plan(height, wanted.data());
+        BeginCounting(count, count ? format->row_order(p.file) : 0, wanted);
     }
     int result = BeginWorkRows(width * slot, height, Plan ? wanted.data() : nullptr) ? 0 : -2;
     if (result == 0) result = format->decode(p.file, width, height);
     if (result == 0 && !SettleWorkRows()) result = -2;
+    EndCounting(result == 0);
     if (result != 0) {
         const bool work_file = NoteDecodeFailure(result);
         DosClose(p.file);
@@ -143,6 +178,7 @@ void EndDecodedPicture() {
 
 // Row 0 of the work rows is the bottom row, as a Targa with its origin at the bottom holds it.
 bool PutWorkSlots(int width, int height, int x, int y, const uint8_t* slots, int n, int slot_bytes) {
+    if (Counting && x == 0 && n == width) WorkSlotsDecoded(width, height, y, slots, slot_bytes);
     return PutWorkRow(height - 1 - y, x * slot_bytes, slots, n * slot_bytes);
 }
 
@@ -152,4 +188,19 @@ void GetWorkSlots(int width, int height, int x, int y, uint8_t* slots, int n, in
 
 uint8_t* WorkSlotsInPlace(int height, int y) { return WorkRowInPlace(height - 1 - y); }
 
-bool WorkSlotsWanted(int height, int y) { return WorkRowWanted(height - 1 - y); }
+void WorkSlotsDecoded(int width, int height, int y, const uint8_t* slots, int slot_bytes) {
+    const int row = height - 1 - y;
+    if (!Counting || row < 0 || row >= static_cast<int>(CountedRows.size())) return;
+    uint8_t& state = CountedRows[static_cast<size_t>(row)];
+    if (state != 1) return;
+    state = 2;
+    --CountedLeft;
+    Counting->row(row, slots, width, slot_bytes);
+}
+
+bool WorkSlotsWanted(int height, int y) {
+    const int row = height - 1 - y;
+    if (WorkRowWanted(row)) return true;
+    return Counting && row >= 0 && row < static_cast<int>(CountedRows.size()) &&
+           CountedRows[static_cast<size_t>(row)] != 0;
+}

@@ -180,11 +180,6 @@ void SkipTowards(int32_t y) {
     ReadNextPair();
 }
 
-// A pixel's blue, green and red bytes in the 15-bit colour model.
-inline uint16_t Rgb15OfSlot(const uint8_t* s) {
-    return static_cast<uint16_t>((s[2] & 0xF8) << 7 | (s[1] & 0xF8) << 2 | s[0] >> 3);
-}
-
 // The blue, green and red bytes of pixel i of a 24- or 32-bit pair, or null past the buffer.
 inline const uint8_t* SlotAt(int32_t i) {
     if (4 * i + 2 >= RowPairCapacity) return nullptr;

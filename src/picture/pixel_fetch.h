@@ -4,6 +4,11 @@
 
 using Rgb15 = uint16_t;  // blue bits 0-4, green 5-9, red 10-14; bit 15 not colour
 
+// A pixel's blue, green and red bytes (a slot of a 24- or 32-bit picture) in the 15-bit model.
+inline Rgb15 Rgb15OfSlot(const uint8_t* s) {
+    return static_cast<Rgb15>((s[2] & 0xF8) << 7 | (s[1] & 0xF8) << 2 | s[0] >> 3);
+}
+
 struct PixelSource {
     int32_t first_row, last_row;
     int32_t pair_pixels;

@@ -155,6 +155,15 @@ int ReadPngSize(int file, uint32_t* width, uint32_t* height) {
     return ReadSizeSteps(&job, head, width, height);
 }
 
+int PngRowOrder(int file) {
+    // The IHDR's last byte but one: 0 when rows come once each, from the top.
+    uint8_t head[HEAD_BYTES];
+    DosSeek(file, 0, SEEK_SET);
+    const bool read = DosRead(file, head, HEAD_BYTES) == static_cast<int>(HEAD_BYTES);
+    DosSeek(file, 0, SEEK_SET);
+    return read && std::memcmp(head + 12, "IHDR", 4) == 0 && head[8 + 8 + 12] == 0 ? 1 : 0;
+}
+
 int DecodePng(int file, int width, int height) {
     PngJob job = {file, width, height, nullptr, nullptr, nullptr, nullptr, 1, false};
     const size_t row = 4u * static_cast<size_t>(width);

@@ -8,3 +8,4 @@ constexpr int PNG_SLOT_BYTES = 4;
 
 int ReadPngSize(int file, uint32_t* width, uint32_t* height);  // 0 or -1
 int DecodePng(int file, int width, int height);     // 0, -1, -2 (see DecodedFormat)
+int PngRowOrder(int file);  // see DecodedFormat: from the top, unless interlaced

@@ -31,8 +31,10 @@ struct WorkRows {
 };
 WorkRows Work;
 WorkFileTrouble Trouble;
+uint32_t Serial = 0;
 
 void FreeWorkRows() {
+    ++Serial;
     std::free(Work.memory);
     std::free(Work.piece);
     const int file = Work.file;
@@ -165,6 +167,7 @@ bool BeginWorkRows(int row_bytes, int rows, const uint8_t* wanted) {
     RemoveWorkFile();
     Trouble = WorkFileTrouble{};
     if (row_bytes <= 0 || rows <= 0) return false;
+    ++Serial;
     Work.row_bytes = row_bytes;
     Work.rows = rows;
     Work.slot.assign(static_cast<size_t>(rows), -1);
@@ -175,6 +178,8 @@ bool BeginWorkRows(int row_bytes, int rows, const uint8_t* wanted) {
     }
     return MakeRoom();
 }
+
+uint32_t WorkRowsSerial() { return Serial; }
 
 bool WorkRowWanted(int row) {
     if (row < 0 || row >= Work.rows) return false;

@@ -20,6 +20,9 @@ constexpr int WORK_PIECE_BYTES = 1 << 20;
 // the memory nor the work file can be had.
 bool BeginWorkRows(int row_bytes, int rows, const uint8_t* wanted);
 bool WorkRowWanted(int row);
+// Changes whenever the work rows are begun or ended: what was drawn from them knows by it
+// whether they are still the same picture's.
+uint32_t WorkRowsSerial();
 bool WorkRowsPartial();  // some rows were left out by the plan
 // Keeps every row from now on (a row left out turned out to be needed).
 bool WantAllWorkRows();

@@ -38,7 +38,7 @@ bool IdentityMap(int mode) {
 
 }  // namespace
 
-void PlanPictureRows(int height, uint8_t* wanted) {
+const RowCount* PlanPictureRows(int height, uint8_t* wanted) {
     const Rect view = ViewRect, crop = CropRect, spot = SpotRect, sample = SampleRect;
     const double scale = ViewScale;
     // The open ends with the crop and the spot meter on the whole picture; the rendering then
@@ -48,19 +48,18 @@ void PlanPictureRows(int height, uint8_t* wanted) {
     SpotFromCrop();
     PrepareView();
     if (Settings.view_size == 2) ViewScale /= StampFraction;
-    auto mark = [&](int y) {
-        if (y >= 0 && y < height) wanted[y] = 1;
-    };
-    // The palette passes sample every second row from the top of the area, or from the even
-    // row at or below it.
-    for (int y = SampleRect.top; y <= SampleRect.bottom && y < height; ++y)
-        if ((y - SampleRect.top) % 2 == 0 || y % 2 == 0) mark(y);
-    for (int sy = FrameRect.top; sy <= FrameRect.bottom; ++sy) mark(MapToPicture(0, static_cast<int16_t>(sy)));
+    // The palette pass's samples are counted as the rows are decoded; only the rendering's are kept.
+    const RowCount* count = PlanPaletteCount(PaletteCountOf(Settings.display_mode), SampleRect, height, wanted);
+    for (int sy = FrameRect.top; sy <= FrameRect.bottom; ++sy) {
+        const int y = MapToPicture(0, static_cast<int16_t>(sy));
+        if (y >= 0 && y < height) wanted[y] |= ROW_KEPT;
+    }
     ViewRect = view;
     CropRect = crop;
     SpotRect = spot;
     SampleRect = sample;
     ViewScale = scale;
+    return count;
 }
 
 int16_t RenderPicture() {

@@ -17,6 +17,8 @@ int16_t RenderPicture();  // 0, 1 abort, 99 save now, -1 palette preparation int
 // period program's renderers did.
 bool RenderingDropsOptimisation(int mode);
 // The picture rows (height of them, in file order) that a rendering of the picture being
-// opened will read, with the view as the open leaves it: the palette passes' rows of the sample
-// area and every frame row's picture row. Marks them in wanted; changes no state.
-void PlanPictureRows(int height, uint8_t* wanted);
+// opened will read, with the view as the open leaves it: every frame row's picture row, kept,
+// and the rows of the palette pass the mode makes, counted as they are decoded (its count is
+// begun; the decoder's hook is returned). Marks them in wanted; changes no other state.
+struct RowCount;
+const RowCount* PlanPictureRows(int height, uint8_t* wanted);

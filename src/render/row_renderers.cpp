@@ -321,6 +321,11 @@ bool RenderingDropsOptimisation(int mode) {
     return palette == EGA_PALETTE || palette == EGA_PALETTE_GOES_ON || (palette == EGA_PALETTE_DITHERED && LineArt());
 }
 
+PaletteCount PaletteCountOf(int mode) {
+    if (!IsDisplayMode(mode) || !Settings.optimize_palette || RenderingDropsOptimisation(mode)) return PaletteCount::NONE;
+    return FRAME_LOOPS[mode].palette == VGA_PALETTE ? PaletteCount::COLOURS : PaletteCount::EGA;
+}
+
 void SetRenderVideo() {
     SetDisplayMode();  // renders regardless of the result
     RenderCursor.row = Screen.max_y;

@@ -5,7 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "palette/palette_opt.h"
 #include "render/render_driver.h"
+
+// The count of the picture's samples the palette step of a display mode makes, as the settings
+// stand.
+PaletteCount PaletteCountOf(int mode);
 
 // Sets the video mode and starts RenderCursor at (0, Screen.max_y).
 void SetRenderVideo();

@@ -225,7 +225,7 @@ TEST_F(DecodedPictures, DamagedFilesAreRefusedAndTruncatedOnesReadShort) {
 // A plan of the rows to keep, by its number: single rows, stretches across the library's row
 // groups (8 or 16 rows), the first and last rows only, all but a stretch in the middle.
 int PlanKind = 0;
-void TestPlan(int height, uint8_t* wanted) {
+const RowCount* TestPlan(int height, uint8_t* wanted) {
     for (int y = 0; y < height; ++y) {
         switch (PlanKind) {
             case 0: wanted[y] = y % 2 == 0; break;
@@ -236,6 +236,7 @@ void TestPlan(int height, uint8_t* wanted) {
             default: wanted[y] = (y * 7 + 3) % 11 < 3; break;
         }
     }
+    return nullptr;
 }
 constexpr int PLAN_KINDS = 6;
 
