@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <memory>
 
+#include "palette/palette_opt.h"
 #include "picture/jpeg_reader.h"
 #include "picture/picture_formats.h"
 #include "picture/work_file.h"
@@ -285,6 +288,155 @@ TEST_F(DecodedPictures, RowsAPlanKeepsAreTheWholeDecodesRows) {
         }
         SetDecodedRowPlan(nullptr);
     }
+}
+
+// The palette pass's count, made as the picture is decoded, for the plan below.
+PaletteCount CountKind = PaletteCount::COLOURS;
+Rect CountArea{};
+const RowCount* CountPlan(int height, uint8_t* wanted) { return PlanPaletteCount(CountKind, CountArea, height, wanted); }
+
+// What the pass leaves: the 256-colour histogram, or the EGA build's records in their order.
+std::vector<uint16_t> PassCounts(PaletteCount kind, const Rect& area) {
+    if (kind == PaletteCount::COLOURS) {
+        EXPECT_NE(OptimizePalette(256, area), -1);
+        return std::vector<uint16_t>(ColorHistogram, ColorHistogram + 32768);
+    }
+    EXPECT_NE(BuildEgaPalette(area, true), -1);
+    std::vector<uint16_t> out;
+    for (int i = 0; i < 64; ++i) {
+        out.push_back(ColorRecords[i].code);
+        out.push_back(ColorRecords[i].count);
+    }
+    return out;
+}
+
+// The pass's counts of a picture decoded whole, against those made as it was decoded with
+// only them planned. Rows come from the top (the pass's order reversed) or, upside down, in
+// it; the decoders that give them neither way (turned, interlaced) keep the rows instead. The
+// rows only the count reads are then not kept, and the pass fetches none of them.
+void ExpectCountedAsThePassCounts(const std::string& name, PaletteCount kind, const Rect& area, bool in_order) {
+    const std::string what = name + (kind == PaletteCount::EGA ? " EGA" : " 256") + " area " +
+                             std::to_string(area.left) + "," + std::to_string(area.top) + "," +
+                             std::to_string(area.right) + "," + std::to_string(area.bottom);
+    SetDecodedRowPlan(nullptr);
+    ASSERT_EQ(OpenPicture(name.c_str()), 0) << what;
+    const std::vector<uint16_t> whole = PassCounts(kind, area);
+    ClosePicture();
+    CountKind = kind;
+    CountArea = area;
+    SetDecodedRowPlan(CountPlan);
+    ASSERT_EQ(OpenPicture(name.c_str()), 0) << what;
+    int sampled = kind == PaletteCount::EGA ? area.top : area.top + (area.top & 1);
+    while (sampled < 0) sampled += 2;
+    EXPECT_EQ(WorkRowWanted(sampled), !in_order) << what;
+    EXPECT_EQ(PassCounts(kind, area), whole) << what;
+    EXPECT_TRUE(WorkRowsPartial()) << what << ": a row was decoded again";
+    ClosePicture();
+    SetDecodedRowPlan(nullptr);
+}
+
+// A JPEG with an Exif block of that orientation put first.
+std::string Oriented(const std::string& jpeg, int orientation) {
+    std::string tiff = std::string("II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0", 18);
+    tiff += {char(orientation), '\0', '\0', '\0', '\0', '\0', '\0', '\0'};
+    const std::string block = std::string("Exif\0\0", 6) + tiff;
+    const size_t n = block.size() + 2;
+    return jpeg.substr(0, 2) + "\xFF\xE1" + std::string{char(n >> 8), char(n & 0xFF)} + block + jpeg.substr(2);
+}
+
+TEST_F(DecodedPictures, ThePalettePassCountedAsTheRowsAreDecodedIsThePassOfAWholeDecode) {
+    std::vector<std::string> names = {"JBASE.JPG", "J420.JPG", "J422.JPG", "J444.JPG", "JPROG.JPG", "JGRAY.JPG",
+                                      "JCMYK.JPG", "JLARGE.JPG", "RGB8.PNG", "RGBA8I.PNG", "G4.PNG"};
+    for (const std::string& name : names) std::filesystem::copy_file(Fixture("dec", name), dir_.File(name));
+    // Mirrored (from the top), upside down (from the bottom: the pass's order) and turned.
+    for (int o : {2, 3, 4, 6, 7}) {
+        const std::string name = "J420O" + std::to_string(o) + ".JPG";
+        WriteBytes(name, Oriented(ReadFileBytes(Fixture("dec", "J420.JPG")), o));
+        names.push_back(name);
+    }
+    WriteBytes("JCMYKO3.JPG", Oriented(ReadFileBytes(Fixture("dec", "JCMYK.JPG")), 3));
+    names.push_back("JCMYKO3.JPG");
+    for (const std::string& name : names) {
+        SetDecodedRowPlan(nullptr);
+        ASSERT_EQ(OpenPicture(name.c_str()), 0) << name;
+        const int w = ThePicture.max_x + 1, h = ThePicture.max_y + 1;
+        ClosePicture();
+        if (name == "J420O6.JPG") EXPECT_EQ(w, 157);  // turned indeed
+        const bool in_order = name.find("O6") == std::string::npos && name.find("O7") == std::string::npos &&
+                              name.find("8I.") == std::string::npos;
+        auto side = [](int v) { return static_cast<int16_t>(v); };
+        // The whole picture, odd offsets, and an area past every edge (its outside reads black).
+        for (const Rect& area : {Rect{0, 0, side(w - 1), side(h - 1)}, Rect{3, 5, side(w - 4), side(h - 2)},
+                                 Rect{-3, -5, side(w + 4), side(h + 3)}})
+            for (PaletteCount kind : {PaletteCount::COLOURS, PaletteCount::EGA})
+                ExpectCountedAsThePassCounts(name, kind, area, in_order);
+    }
+}
+
+// An RGB PNG of w x h, the pixel at (x, y) (y from the top) given by colour.
+std::string RgbPng(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& colour) {
+    std::string ihdr = {char(w >> 24), char(w >> 16), char(w >> 8), char(w),
+                        char(h >> 24), char(h >> 16), char(h >> 8), char(h), 8, 2, 0, 0, 0};
+    std::string raw;
+    for (uint32_t y = 0; y < h; ++y) {
+        raw += '\0';
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint32_t c = colour(x, y);
+            raw += {char(c >> 16), char(c >> 8), char(c)};
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+             static_cast<uLong>(raw.size()));
+    packed.resize(size);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", packed) + PngChunk("IEND", "");
+}
+
+// Counters that reach 3000 (the histogram's) and 0xFFFF (the EGA build's): which sample of
+// weight 2 or 3 steps past 3000 decides where a counter ends, and the rows come in the
+// reverse of the pass's order. A few colours strewn at random, in runs and alone, one of them
+// the most, over areas of several offsets.
+TEST_F(PictureTest, CountersThatFillUpEndAsThePassLeavesThem) {
+    std::mt19937 random(25);
+    const uint32_t colours[5] = {0xC0C0C0, 0x2050F0, 0xF08010, 0x30C040, 0x9010A0};
+    std::vector<uint32_t> pixels(800u * 560u);
+    for (uint32_t i = 0; i < pixels.size();) {
+        const uint32_t k = random() % 12;
+        const uint32_t c = colours[k < 8 ? 0 : k - 7];
+        for (uint32_t run = 1 + random() % 6; run > 0 && i < pixels.size(); --run) pixels[i++] = c;
+    }
+    WriteBytes("STREWN.PNG", RgbPng(800, 560, [&](uint32_t x, uint32_t y) { return pixels[y * 800 + x]; }));
+    bool stepped_past = false;
+    for (const Rect& area : {Rect{0, 0, 799, 559}, Rect{1, 2, 798, 557}, Rect{37, 11, 600, 500}, Rect{5, 0, 790, 559}}) {
+        for (PaletteCount kind : {PaletteCount::COLOURS, PaletteCount::EGA})
+            ExpectCountedAsThePassCounts("STREWN.PNG", kind, area, true);
+        for (uint16_t count : ColorHistogram) stepped_past |= count == 3001 || count == 3002;
+    }
+    EXPECT_TRUE(stepped_past) << "no counter stepped past 3000: the case is not shown";
+    EXPECT_TRUE(std::any_of(ColorRecords, ColorRecords + 64, [](const ColorRecord& r) { return r.count == 0xFFFF; }));
+}
+
+// A pass whose area or count is not the plan's counts as it always did: the rows it reads were
+// left out, so the picture is decoded again, whole.
+TEST_F(PictureTest, APassThePlanDidNotForeseeDecodesThePictureAgain) {
+    WriteBytes("RAMP.PNG", RgbPng(300, 200, [](uint32_t x, uint32_t y) { return x << 16 | y << 8 | (x ^ y); }));
+    const Rect area{0, 0, 299, 199}, other{10, 10, 250, 150};
+    SetDecodedRowPlan(nullptr);
+    ASSERT_EQ(OpenPicture("RAMP.PNG"), 0);
+    const std::vector<uint16_t> colours = PassCounts(PaletteCount::COLOURS, other);
+    ClosePicture();
+    SetDecodedRowPlan(CountPlan);
+    for (PaletteCount planned : {PaletteCount::COLOURS, PaletteCount::EGA}) {
+        CountKind = planned;
+        CountArea = planned == PaletteCount::COLOURS ? area : other;
+        ASSERT_EQ(OpenPicture("RAMP.PNG"), 0);
+        EXPECT_TRUE(WorkRowsPartial());
+        EXPECT_EQ(PassCounts(PaletteCount::COLOURS, other), colours);
+        EXPECT_FALSE(WorkRowsPartial());
+        ClosePicture();
+    }
+    SetDecodedRowPlan(nullptr);
 }
 
 // A gray PNG of w x h, every row black: small on the disk, large once decoded.
