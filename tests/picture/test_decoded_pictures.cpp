@@ -361,7 +361,9 @@ TEST_F(DecodedPictures, ThePalettePassCountedAsTheRowsAreDecodedIsThePassOfAWhol
         ASSERT_EQ(OpenPicture(name.c_str()), 0) << name;
         const int w = ThePicture.max_x + 1, h = ThePicture.max_y + 1;
         ClosePicture();
-        if (name == "J420O6.JPG") EXPECT_EQ(w, 157);  // turned indeed
+        if (name == "J420O6.JPG") {
+            EXPECT_EQ(w, 157);  // turned indeed
+        }
         const bool in_order = name.find("O6") == std::string::npos && name.find("O7") == std::string::npos &&
                               name.find("8I.") == std::string::npos;
         auto side = [](int v) { return static_cast<int16_t>(v); };
@@ -439,11 +441,24 @@ TEST_F(PictureTest, APassThePlanDidNotForeseeDecodesThePictureAgain) {
     SetDecodedRowPlan(nullptr);
 }
 
-// A gray PNG of w x h, every row black: small on the disk, large once decoded.
-std::string BlackPng(uint32_t w, uint32_t h) {
+// A gray PNG of w x h, every row black: small on the disk, large once decoded. Interlaced, its
+// rows cannot be counted as they come: a plan keeps the palette pass's rows, half of them.
+std::string BlackPng(uint32_t w, uint32_t h, bool interlaced = false) {
     std::string ihdr = {char(w >> 24), char(w >> 16), char(w >> 8), char(w),
-                        char(h >> 24), char(h >> 16), char(h >> 8), char(h), 8, 0, 0, 0, 0};
-    std::string raw(static_cast<size_t>(w + 1) * h, '\0');
+                        char(h >> 24), char(h >> 16), char(h >> 8), char(h), 8, 0, 0, 0, char(interlaced)};
+    size_t bytes = static_cast<size_t>(w + 1) * h;
+    if (interlaced) {
+        // The seven passes' rows, each with its filter byte.
+        constexpr uint32_t PASS[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                         {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        bytes = 0;
+        for (const auto& p : PASS) {
+            const uint32_t pw = w > p[0] ? (w - p[0] + p[2] - 1) / p[2] : 0;
+            const uint32_t ph = h > p[1] ? (h - p[1] + p[3] - 1) / p[3] : 0;
+            if (pw && ph) bytes += static_cast<size_t>(pw + 1) * ph;
+        }
+    }
+    std::string raw(bytes, '\0');
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(size, '\0');
     compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
@@ -456,7 +471,7 @@ std::string BlackPng(uint32_t w, uint32_t h) {
 // refused with the work file's message (no key can come to it here) and no work file is left.
 // (Smaller pictures keep their rows in memory.)
 TEST_F(DecodedPictures, AWorkFileThatDoesNotFitRefusesThePicture) {
-    const std::string big = BlackPng(4096, 2048);
+    const std::string big = BlackPng(4096, 2048, true);
     ASSERT_GT(4L * 4096 * 2048 / 2, WORK_MEMORY_BYTES);  // half its rows, as a plan keeps
     {
         const char* name = "BLACK.PNG";
@@ -490,7 +505,7 @@ TEST_F(DecodedPictures, RefusalsSayTheirTrueReasons) {
                          "d = bytearray(b.getvalue()); i = d.find(b'\\xff\\xc2'); d[i + 5:i + 9] = bytes([32, 8, 32, 8]); "
                          "open(sys.argv[1], 'wb').write(d)\" " + dir.File("mem.jpg")),
               0);
-    WriteFileBytes(dir.File("BLACK.PNG"), BlackPng(4096, 2048));  // its rows more than memory keeps
+    WriteFileBytes(dir.File("BLACK.PNG"), BlackPng(4096, 2048, true));  // its rows more than memory keeps
     struct Case {
         const char* picture;
         std::string said;
@@ -507,7 +522,7 @@ TEST_F(DecodedPictures, RefusalsSayTheirTrueReasons) {
         {
             std::unique_ptr<FileSizeLimit> full(c.size_limit ? new FileSizeLimit(c.size_limit) : nullptr);
             viro = RunViro({c.picture, "M6", "F2"}, dir.path, {{"VIRO_KEYS", NO_KEY_SCRIPT}});
-            convert = RunConvert({"-f", "gif", c.picture}, dir.path);
+            convert = RunConvert({"-m", "vga", "-f", "gif", c.picture}, dir.path);
         }
         EXPECT_EQ(viro.status, 1);
         EXPECT_NE(viro.out.find("Can't locate and open picture.......quitting"), std::string::npos) << viro.out;
@@ -541,7 +556,7 @@ TEST_F(DecodedPictures, AFullDiskAndAReadOnlyFolderAreNamed) {
     TempDir dir;
     std::filesystem::create_directory(dir.File("disk"));
     std::filesystem::create_directory(dir.File("ro"));
-    WriteFileBytes(dir.File("ro/BIG.PNG"), BlackPng(4096, 2048));
+    WriteFileBytes(dir.File("ro/BIG.PNG"), BlackPng(4096, 2048, true));
     const std::string viro = VIRO_BINARY, convert = VIRO_CONVERT_BINARY;
     std::string out;
     ASSERT_EQ(RunCommand("cd '" + dir.path + "' && unshare -m sh -c '"
@@ -549,7 +564,7 @@ TEST_F(DecodedPictures, AFullDiskAndAReadOnlyFolderAreNamed) {
                          "mount --bind ro ro && mount -o remount,bind,ro ro && "
                          "(cd disk && VIRO_CLOCK=virtual VIRO_DISPLAY=none " + viro + " BIG.PNG M6 F3 </dev/null; echo \" status $?\"; ls -A); "
                          "(cd ro && VIRO_CLOCK=virtual VIRO_DISPLAY=none " + viro + " BIG.PNG M6 F3 </dev/null; echo \" status $?\"); " +
-                         convert + " -q -f gif disk/BIG.PNG; echo \" status $?\"; ls -A disk' 2>&1", &out),
+                         convert + " -q -m vga -f gif disk/BIG.PNG; echo \" status $?\"; ls -A disk' 2>&1", &out),
               0) << out;
     EXPECT_NE(out.find("viro: BIG.PNG: the work file needs "), std::string::npos) << out;
     EXPECT_NE(out.find(" free in " + dir.File("disk") + "\n"), std::string::npos) << out;
