@@ -26,7 +26,7 @@ base = Image.linear_gradient("L").resize((w, h))
 im = Image.merge("RGB", (base, base.rotate(90).resize((w, h)), Image.effect_noise((w, h), 40)))
 im.save(f"{out}/BASE.JPG", quality=90)
 im.save(f"{out}/PROG.JPG", quality=90, progressive=True)
-exif = b"II*\0" + struct.pack("<IHHHIHHI", 8, 1, 0x0112, 3, 1, 6, 0, 0)
+exif = b"Exif\0\0II*\0" + struct.pack("<IHHHIHHI", 8, 1, 0x0112, 3, 1, 6, 0, 0)
 im.save(f"{out}/TURN6.JPG", quality=90, exif=exif)
 im.save(f"{out}/PLAIN.PNG", compress_level=1)
 PY

@@ -341,17 +341,20 @@ uint32_t NewEventBlock(uint16_t c, uint32_t r) {
     return fresh;
 }
 
-// The colour's newest run is held open while its samples follow one another with one weight;
-// it goes to the blocks when another breaks it, or at the end.
+// The colour's newest run is held open while its samples follow one another with one weight
+// (its first sum << 32 | the sum after it << 2 | w, so that one compare tells whether the next
+// sample follows it); it goes to the blocks when another breaks it, or at the end.
 bool CloseRun(uint16_t c) {
     const uint64_t run = Ahead.open[c];
     if (run == 0) return true;
     Ahead.open[c] = 0;
+    const uint32_t r = static_cast<uint32_t>(run >> 32), w = static_cast<uint32_t>(run & 3);
+    const uint32_t n = ((static_cast<uint32_t>(run) >> 2) - r) / w;
     uint32_t b = Ahead.tail[c];
-    if (b == 0 || Ahead.blocks[b].used == BLOCK_EVENTS) b = NewEventBlock(c, static_cast<uint32_t>(run >> 34));
+    if (b == 0 || Ahead.blocks[b].used == BLOCK_EVENTS) b = NewEventBlock(c, r);
     if (b == 0) return false;
     EventBlock& block = Ahead.blocks[b];
-    block.event[block.used++] = run;
+    block.event[block.used++] = uint64_t{r} << 34 | uint64_t{n} << 2 | w;
     return true;
 }
 
@@ -362,12 +365,12 @@ inline bool AddRun(uint16_t c, uint32_t n, uint32_t w) {
     totals[c] = r + n * w;
     if (w == 1) return true;
     uint64_t& run = Ahead.open[c];
-    if (run != 0 && (run & 3) == w && EventEnd(run) == r) {
-        run += uint64_t{n} << 2;
+    if (static_cast<uint32_t>(run) == (r << 2 | w)) {
+        run += uint64_t{n * w} << 2;
         return true;
     }
     if (!CloseRun(c)) return false;
-    Ahead.open[c] = uint64_t{r} << 34 | uint64_t{n} << 2 | w;
+    Ahead.open[c] = uint64_t{r} << 32 | uint64_t{r + n * w} << 2 | w;
     return true;
 }
 

@@ -133,7 +133,7 @@ def over_black(im):
 
 def exif_block(orientation):
     ifd = struct.pack("<H", 1) + struct.pack("<HHIHH", 0x0112, 3, 1, orientation, 0) + struct.pack("<I", 0)
-    return b"II*\0" + struct.pack("<I", 8) + ifd
+    return b"Exif\0\0II*\0" + struct.pack("<I", 8) + ifd
 
 
 def jpeg_forms():
