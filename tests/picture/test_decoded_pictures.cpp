@@ -142,6 +142,18 @@ std::string PngHeaderOnly(uint32_t w, uint32_t h) {
     return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr);
 }
 
+// An 8-bit PNG of the raw (filtered) pixel data.
+std::string PngOf(uint32_t w, uint32_t h, char colour_type, bool interlaced, const std::string& raw) {
+    std::string ihdr = {char(w >> 24), char(w >> 16), char(w >> 8), char(w), char(h >> 24), char(h >> 16),
+                        char(h >> 8),  char(h),       8,           colour_type, 0,     0,     char(interlaced)};
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+             static_cast<uLong>(raw.size()));
+    packed.resize(size);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", packed) + PngChunk("IEND", "");
+}
+
 // A damaged file is refused as a damaged Targa is; a truncated one opens, the rows it holds
 // as the whole file gives them and the rows it lost black (the top rows come first in PNG and
 // JPEG, so the rows lost are the bottom ones, the first the engine reads).
@@ -377,8 +389,8 @@ TEST_F(DecodedPictures, ThePalettePassCountedAsTheRowsAreDecodedIsThePassOfAWhol
 
 // An RGB PNG of w x h, the pixel at (x, y) (y from the top) given by colour.
 std::string RgbPng(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t, uint32_t)>& colour) {
-    std::string ihdr = {char(w >> 24), char(w >> 16), char(w >> 8), char(w),
-                        char(h >> 24), char(h >> 16), char(h >> 8), char(h), 8, 2, 0, 0, 0};
+    constexpr char colour_type = 2;
+    constexpr bool interlaced = false;
     std::string raw;
     for (uint32_t y = 0; y < h; ++y) {
         raw += '\0';
@@ -387,12 +399,7 @@ std::string RgbPng(uint32_t w, uint32_t h, const std::function<uint32_t(uint32_t
             raw += {char(c >> 16), char(c >> 8), char(c)};
         }
     }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-             static_cast<uLong>(raw.size()));
-    packed.resize(size);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", packed) + PngChunk("IEND", "");
+    return PngOf(w, h, colour_type, interlaced, raw);
 }
 
 // Counters that reach 3000 (the histogram's) and 0xFFFF (the EGA build's): which sample of
@@ -444,8 +451,7 @@ TEST_F(PictureTest, APassThePlanDidNotForeseeDecodesThePictureAgain) {
 // A gray PNG of w x h, every row black: small on the disk, large once decoded. Interlaced, its
 // rows cannot be counted as they come: a plan keeps the palette pass's rows, half of them.
 std::string BlackPng(uint32_t w, uint32_t h, bool interlaced = false) {
-    std::string ihdr = {char(w >> 24), char(w >> 16), char(w >> 8), char(w),
-                        char(h >> 24), char(h >> 16), char(h >> 8), char(h), 8, 0, 0, 0, char(interlaced)};
+    constexpr char colour_type = 0;
     size_t bytes = static_cast<size_t>(w + 1) * h;
     if (interlaced) {
         // The seven passes' rows, each with its filter byte.
@@ -459,12 +465,7 @@ std::string BlackPng(uint32_t w, uint32_t h, bool interlaced = false) {
         }
     }
     std::string raw(bytes, '\0');
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-             static_cast<uLong>(raw.size()));
-    packed.resize(size);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", ihdr) + PngChunk("IDAT", packed) + PngChunk("IEND", "");
+    return PngOf(w, h, colour_type, interlaced, raw);
 }
 
 // A work file that does not fit on the disk (a file size limit stands in for it): the picture is
