@@ -42,7 +42,7 @@ constexpr bool GifFormatsAgree() {
 static_assert(GifFormatsAgree());
 
 
-GifEncoder Encoder;  // 150 KB of tables and output: kept out of the stack
+GifEncoder Encoder;  // some 430 KB of tables and output: kept out of the stack
 
 void Put16(std::FILE* f, int v) {
     uint8_t b[2];
