@@ -279,7 +279,11 @@ struct EventBlock {
     uint64_t event[7];
 };
 constexpr int BLOCK_EVENTS = 7;
-constexpr uint32_t MAX_EVENT_BLOCKS = 1u << 16;  // 4 MiB; a picture that needs more is not counted ahead
+// 4 MiB of blocks at most (taken as the pages are used). When they run out, the colours of the smallest sums give theirs back
+// and keep no more: each can still be counted exactly if it ends below 3000 (a picture of many
+// colours, each one rare); if one does not, the count is not the pass's and the pass counts itself.
+constexpr uint32_t MAX_EVENT_BLOCKS = 1u << 16;
+constexpr uint64_t GIVEN_UP = ~uint64_t{0};  // the open run of a colour that keeps no events
 
 struct AheadCount {
     PaletteCount kind = PaletteCount::NONE;
@@ -288,6 +292,7 @@ struct AheadCount {
     bool file_order = true;
     int next = 0;  // the next sample row to count, in the order the rows come
     bool counting = false, broken = false, done = false;
+    int rows = 0, rows_done = 0;  // the sample rows, and those counted so far
     uint32_t serial = 0;  // the work rows it was counted from
     std::vector<uint32_t> totals;       // COLOURS from the last row: each colour's sum; EGA: each code's
     std::vector<uint32_t> head, tail;   // per colour: its first and last event block, 0 for none
@@ -313,6 +318,26 @@ uint32_t EventEnd(uint64_t e) {
     return static_cast<uint32_t>(e >> 34) + static_cast<uint32_t>((e >> 2) & 0xFFFFFFFF) * static_cast<uint32_t>(e & 3);
 }
 
+// The colours holding blocks whose sums, carried on at their pace over the rows to come, would end
+// below limit give them back and keep no more events; the blocks freed.
+uint32_t GiveUpBelow(uint32_t limit) {
+    AheadCount& a = Ahead;
+    const uint64_t done = static_cast<uint64_t>(a.rows_done > 0 ? a.rows_done : 1), rows = a.rows > 0 ? a.rows : 1;
+    uint32_t freed = 0;
+    for (uint32_t c = 0; c < 32768; ++c) {
+        if (a.head[c] == 0 || uint64_t{a.totals[c]} * rows >= uint64_t{limit} * done) continue;
+        for (uint32_t b = a.head[c]; b != 0; ++freed) {
+            const uint32_t next = a.blocks[b].next;
+            a.blocks[b].next = a.free_block;
+            a.free_block = b;
+            b = next;
+        }
+        a.head[c] = a.tail[c] = 0;
+        a.open[c] = GIVEN_UP;
+    }
+    return freed;
+}
+
 uint32_t NewEventBlock(uint16_t c, uint32_t r) {
     AheadCount& a = Ahead;
     // A block whose every event ends 3000 or more below r can no longer be stepped over.
@@ -329,9 +354,17 @@ uint32_t NewEventBlock(uint16_t c, uint32_t r) {
     if (fresh != 0) {
         a.free_block = a.blocks[fresh].next;
     } else {
-        if (a.blocks.size() >= MAX_EVENT_BLOCKS) return 0;
-        fresh = static_cast<uint32_t>(a.blocks.size());
-        a.blocks.emplace_back();
+        if (a.blocks.size() >= MAX_EVENT_BLOCKS) {
+            uint32_t freed = 0;
+            for (uint32_t limit = 250; freed < MAX_EVENT_BLOCKS / 4 && limit <= SATURATED / 2; limit += 250)
+                freed += GiveUpBelow(limit);
+            if (a.free_block == 0 || a.open[c] == GIVEN_UP) return 0;
+            fresh = a.free_block;
+            a.free_block = a.blocks[fresh].next;
+        } else {
+            fresh = static_cast<uint32_t>(a.blocks.size());
+            a.blocks.emplace_back();
+        }
     }
     a.blocks[fresh].next = 0;
     a.blocks[fresh].used = 0;
@@ -344,41 +377,47 @@ uint32_t NewEventBlock(uint16_t c, uint32_t r) {
 // The colour's newest run is held open while its samples follow one another with one weight
 // (its first sum << 32 | the sum after it << 2 | w, so that one compare tells whether the next
 // sample follows it); it goes to the blocks when another breaks it, or at the end.
-bool CloseRun(uint16_t c) {
+void CloseRun(uint16_t c) {
     const uint64_t run = Ahead.open[c];
-    if (run == 0) return true;
+    if (run == 0 || run == GIVEN_UP) return;
     Ahead.open[c] = 0;
     const uint32_t r = static_cast<uint32_t>(run >> 32), w = static_cast<uint32_t>(run & 3);
     const uint32_t n = ((static_cast<uint32_t>(run) >> 2) - r) / w;
     uint32_t b = Ahead.tail[c];
     if (b == 0 || Ahead.blocks[b].used == BLOCK_EVENTS) b = NewEventBlock(c, r);
-    if (b == 0) return false;
+    if (b == 0) {
+        if (Ahead.tail[c] != 0) {
+            Ahead.blocks[Ahead.tail[c]].next = Ahead.free_block;
+            Ahead.free_block = Ahead.head[c];
+        }
+        Ahead.head[c] = Ahead.tail[c] = 0;
+        Ahead.open[c] = GIVEN_UP;
+        return;
+    }
     EventBlock& block = Ahead.blocks[b];
     block.event[block.used++] = uint64_t{r} << 34 | uint64_t{n} << 2 | w;
-    return true;
 }
 
 // n samples of colour c and weight w, counted from the last.
-inline bool AddRun(uint16_t c, uint32_t n, uint32_t w) {
+inline void AddRun(uint16_t c, uint32_t n, uint32_t w) {
     uint32_t* totals = Ahead.totals.data();
     const uint32_t r = totals[c];
     totals[c] = r + n * w;
-    if (w == 1) return true;
+    if (w == 1) return;
     uint64_t& run = Ahead.open[c];
     if (static_cast<uint32_t>(run) == (r << 2 | w)) {
         run += uint64_t{n * w} << 2;
-        return true;
+        return;
     }
-    if (!CloseRun(c)) return false;
-    Ahead.open[c] = uint64_t{r} << 32 | uint64_t{r + n * w} << 2 | w;
-    return true;
+    if (run == GIVEN_UP) return;
+    CloseRun(c);
+    if (Ahead.open[c] != GIVEN_UP) Ahead.open[c] = uint64_t{r} << 32 | uint64_t{r + n * w} << 2 | w;
 }
 
 // CountPiece's order reversed: from the piece's end, eight equal samples as one run.
-bool CountPieceFromEnd(const uint16_t* samples, int n, uint32_t w) {
+void CountPieceFromEnd(const uint16_t* samples, int n, uint32_t w) {
     constexpr uint64_t COLOUR_BITS = 0x7FFF7FFF7FFF7FFFull, EVERY_LANE = 0x0001000100010001ull;
     int k = n;
-    bool room = true;
     for (; k >= 8; k -= 8) {
         const uint16_t* group = samples + k - 8;
         uint64_t low, high;
@@ -386,13 +425,12 @@ bool CountPieceFromEnd(const uint16_t* samples, int n, uint32_t w) {
         std::memcpy(&high, group + 4, sizeof high);
         const uint64_t one = (low & 0x7FFF) * EVERY_LANE;
         if (((low & COLOUR_BITS) ^ one) == 0 && ((high & COLOUR_BITS) ^ one) == 0) {
-            room &= AddRun(group[0] & 0x7FFF, 8, w);
+            AddRun(group[0] & 0x7FFF, 8, w);
             continue;
         }
-        for (int j = 7; j >= 0; --j) room &= AddRun(group[j] & 0x7FFF, 1, w);
+        for (int j = 7; j >= 0; --j) AddRun(group[j] & 0x7FFF, 1, w);
     }
-    for (; k > 0; --k) room &= AddRun(samples[k - 1] & 0x7FFF, 1, w);
-    return room;
+    for (; k > 0; --k) AddRun(samples[k - 1] & 0x7FFF, 1, w);
 }
 
 // The row's samples from its right end, each colour's sum rising by the weight.
@@ -400,14 +438,12 @@ void CountColourRowFromEnd(const Rect& sample, int y, int n) {
     const WeightPieces pieces = PiecesOfRow(sample, y, sample.left + 1, n);
     for (int p = pieces.count - 1; p >= 0; --p) {
         const int start = p > 0 ? pieces.end[p - 1] : 0;
-        if (!CountPieceFromEnd(RowSamples + start, pieces.end[p] - start, static_cast<uint32_t>(pieces.weight[p]))) {
-            Ahead.broken = true;
-            return;
-        }
+        CountPieceFromEnd(RowSamples + start, pieces.end[p] - start, static_cast<uint32_t>(pieces.weight[p]));
     }
 }
 
 void CountAheadRow(int y, int n) {
+    ++Ahead.rows_done;
     if (Ahead.kind == PaletteCount::EGA) {
         uint32_t* totals = Ahead.totals.data();
         for (int k = 0; k < n;) {
@@ -441,6 +477,8 @@ bool CountRowsOutsideBefore(int y, bool to_end) {
 void AheadBegin(bool file_order) {
     Ahead.file_order = file_order;
     Ahead.next = file_order ? AheadFirstRow() : AheadLastRow();
+    Ahead.rows = (AheadLastRow() - AheadFirstRow()) / 2 + 1;
+    Ahead.rows_done = 0;
     Ahead.counting = true;
     Ahead.broken = false;
     Ahead.done = false;
@@ -454,6 +492,7 @@ void AheadBegin(bool file_order) {
         Ahead.tail.assign(32768, 0);
         Ahead.open.assign(32768, 0);
         Ahead.blocks.assign(1, EventBlock{});
+        Ahead.blocks.reserve(MAX_EVENT_BLOCKS);  // one block of memory, given back whole
         Ahead.free_block = 0;
     }
 }
@@ -476,7 +515,7 @@ void AheadEnd(bool whole) {
     if (complete && a.kind == PaletteCount::EGA) {
         for (int i = 0; i < 64; ++i) AheadEga[i] = static_cast<uint16_t>(std::min<uint32_t>(a.totals[i], 0xFFFF));
     } else if (complete && !a.file_order) {
-        for (uint32_t c = 0; c < 32768 && complete; ++c) complete = CloseRun(static_cast<uint16_t>(c));
+        for (uint32_t c = 0; c < 32768; ++c) CloseRun(static_cast<uint16_t>(c));
     }
     if (complete && a.kind == PaletteCount::COLOURS && !a.file_order) {
         for (uint32_t c = 0; c < 32768; ++c) {
@@ -484,6 +523,10 @@ void AheadEnd(bool whole) {
             if (t < SATURATED) {
                 AheadHistogram[c] = static_cast<uint16_t>(t);
                 continue;
+            }
+            if (a.open[c] == GIVEN_UP) {
+                complete = false;
+                break;
             }
             const uint32_t x = t - SATURATED;
             uint32_t over = 0;
