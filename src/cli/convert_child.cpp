@@ -17,22 +17,17 @@ namespace {
 // waits and no tone sounds. Its words go to the console, which is the worker's log (where the
 // reason of a failure is read); the colour table's question is answered by --save-dac.
 bool save_dac_answer = false;
-int NoPreview() { return OVERSIZE_PREVIEW; }  // a batch run is never asked
-void NoWait() {}
 bool SaveDacAnswer() { return save_dac_answer; }
-void NoSound(unsigned) {}
 void ToLog(const char* text) { ConsolePrintf("%s", text); }
-bool NothingToShow() { return true; }
 void DiskFull() { ConsolePrintf("Disk Full..............."); }  // the reason's words
-constexpr Host CONVERT_HOST = {.ask_oversize = NoPreview,
-                               .await_key = NoWait,
-                               .ask_overwrite_dac = SaveDacAnswer,
-                               .sound = NoSound,
-                               .message = ToLog,
-                               .show_decompressing = NothingToShow,
-                               .end_decompressing = NoWait,
-                               .work_file_error = NoWait,
-                               .disk_full = DiskFull};
+
+Host ConvertHost() {
+    Host h = SilentHost();
+    h.ask_overwrite_dac = SaveDacAnswer;
+    h.message = ToLog;
+    h.disk_full = DiskFull;
+    return h;
+}
 
 // The batch run hands the writer the picture's name; the PNG is named after it as the batch
 // run's own formats are.
@@ -85,7 +80,8 @@ int RunChildConversion(void* context) {
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     save_dac_answer = c.answer_save_question;
-    const BatchEnd end = RunBatchInProcess(static_cast<int>(args.size()), argv.data(), &CONVERT_HOST);
+    const Host host = ConvertHost();
+    const BatchEnd end = RunBatchInProcess(static_cast<int>(args.size()), argv.data(), &host);
     if (std::FILE* f = std::fopen(CHILD_ENDING, "w")) {
         std::fprintf(f, "%s\n", BatchEndName(end));
         std::fclose(f);

@@ -21,22 +21,12 @@ bool batch_abort = false;
 // engine says nothing, asks nothing and waits for nothing (the saved colour table's question
 // stays unasked), as when the run ended at the answer.
 int EndingOversize() { return OVERSIZE_QUIT; }
-void EndingWait() {}
-bool EndingNo() { return false; }
-void EndingSound(unsigned) {}
-void EndingWords(const char*) {}
+bool NothingShown() { return false; }
 
 Host EndingHost() {
-    Host h = TheHost();
+    Host h = SilentHost();
     h.ask_oversize = EndingOversize;
-    h.await_key = EndingWait;
-    h.ask_overwrite_dac = EndingNo;
-    h.sound = EndingSound;
-    h.message = EndingWords;
-    h.show_decompressing = EndingNo;
-    h.end_decompressing = EndingWait;
-    h.work_file_error = EndingWait;
-    h.disk_full = EndingWait;
+    h.show_decompressing = NothingShown;
     return h;
 }
 

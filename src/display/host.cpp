@@ -12,9 +12,19 @@ void NoSound(unsigned) {}
 void NoWords(const char*) {}
 bool NothingShown() { return true; }
 void NothingToTakeDown() {}
-Host host = {NoOneAsked,        NoWait,           NoOneAnswers, NoSound, NoWords, NothingShown, NothingToTakeDown,
-             NothingToTakeDown, NothingToTakeDown};
+constexpr Host SILENT = {.ask_oversize = NoOneAsked,
+                         .await_key = NoWait,
+                         .ask_overwrite_dac = NoOneAnswers,
+                         .sound = NoSound,
+                         .message = NoWords,
+                         .show_decompressing = NothingShown,
+                         .end_decompressing = NothingToTakeDown,
+                         .work_file_error = NothingToTakeDown,
+                         .disk_full = NothingToTakeDown};
+Host host = SILENT;
 }  // namespace
+
+Host SilentHost() { return SILENT; }
 
 void SetHost(const Host& h) { host = h; }
 const Host& TheHost() { return host; }

@@ -33,6 +33,9 @@ struct Host {
 };
 void SetHost(const Host& host);
 const Host& TheHost();
+// The answers without a host: nothing said, shown or waited for; a question takes the answer it
+// takes when it cannot be shown. A driver without a screen starts from it.
+Host SilentHost();
 
 // The host's message, formatted as printf formats.
 [[gnu::format(printf, 1, 2)]] void HostMessage(const char* format, ...);
