@@ -544,11 +544,13 @@ void AheadEnd(bool whole) {
     }
     a.done = complete;
     a.serial = WorkRowsSerial();
-    a.totals = {};
-    a.head = {};
-    a.tail = {};
-    a.open = {};
-    a.blocks = {};
+    // Given back now, not at the end of the run ('= {}' would keep the capacity): a picture
+    // whose rows must be decoded again needs the room.
+    a.totals = std::vector<uint32_t>();
+    a.head = std::vector<uint32_t>();
+    a.tail = std::vector<uint32_t>();
+    a.open = std::vector<uint64_t>();
+    a.blocks = std::vector<EventBlock>();
 }
 
 constexpr RowCount AHEAD_COUNT = {AheadBegin, AheadRow, AheadEnd};
