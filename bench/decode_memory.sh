@@ -1,7 +1,8 @@
 #!/bin/bash
 # Peak resident memory of whole batch conversions of 24-megapixel pictures (6000 x 4000):
 # a baseline JPEG upright and turned by its EXIF orientation, a progressive JPEG, and a PNG
-# plain and interlaced, each to display mode 6 as PCX. Target for the baseline JPEG: under
+# plain and interlaced, and a baseline JPEG of pure random noise (whose palette count runs out of
+# room, so that the picture is decoded again), each to display mode 6 as PCX. Target for the baseline JPEG: under
 # 16 MiB (the rows the rendering reads: 8 MiB of them in memory, the rest in the work file).
 # The progressive JPEG holds its coefficients in memory by nature (bounded by the reader).
 # Prints one line per picture: peak RSS in MiB and wall time.
@@ -29,11 +30,13 @@ im.save(f"{out}/PROG.JPG", quality=90, progressive=True)
 exif = b"Exif\0\0II*\0" + struct.pack("<IHHHIHHI", 8, 1, 0x0112, 3, 1, 6, 0, 0)
 im.save(f"{out}/TURN6.JPG", quality=90, exif=exif)
 im.save(f"{out}/PLAIN.PNG", compress_level=1)
+import os
+Image.frombytes("RGB", (w, h), os.urandom(w * h * 3)).save(f"{out}/NOISE.JPG", quality=90)
 PY
 convert "$WORK/PLAIN.PNG" -interlace PNG "$WORK/INTER.PNG" 2>/dev/null || true
 
 cd "$WORK"
-for p in BASE.JPG TURN6.JPG PROG.JPG PLAIN.PNG INTER.PNG; do
+for p in BASE.JPG TURN6.JPG PROG.JPG PLAIN.PNG INTER.PNG NOISE.JPG; do
     [ -f "$p" ] || continue
     export VIRO_DISPLAY=none VIRO_KEYS=
     start=$(date +%s.%N)
