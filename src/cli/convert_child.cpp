@@ -4,11 +4,11 @@
 #include <cstdlib>
 
 #include "control/batch.h"
+#include "control/period_host.h"
 #include "control/save_by_format.h"
 #include "control/startup.h"
 #include "display/host.h"
 #include "output/png_writer.h"
-#include "platform/console.h"
 #include "platform/process.h"
 
 namespace {
@@ -18,13 +18,12 @@ namespace {
 // reason of a failure is read); the colour table's question is answered by --save-dac.
 bool save_dac_answer = false;
 bool SaveDacAnswer() { return save_dac_answer; }
-void ToLog(const char* text) { ConsolePrintf("%s", text); }
-void DiskFull() { ConsolePrintf("Disk Full..............."); }  // the reason's words
+void DiskFull() { Say(DISK_FULL_WORDS); }  // the words the reason is read from
 
 Host ConvertHost() {
     Host h = SilentHost();
     h.ask_overwrite_dac = SaveDacAnswer;
-    h.message = ToLog;
+    h.message = Say;  // to the console, which is the log
     h.disk_full = DiskFull;
     return h;
 }

@@ -98,7 +98,7 @@ void WorkFileError() {
 
 void DiskFull() {
     ClearTextScreen();
-    ConsolePrintf("Disk Full...............");
+    Say(DISK_FULL_WORDS);
     AwaitKey();
 }
 
