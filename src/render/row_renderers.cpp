@@ -303,11 +303,11 @@ int16_t VgaPalette(int n) {
 bool PreparePalette(int mode) {
     const bool optimise = Settings.optimize_palette && !RenderingDropsOptimisation(mode);
     switch (FRAME_LOOPS[mode].palette) {
-        case EGA_PALETTE: return EgaPalette(optimise) != -1;
+        case EGA_PALETTE:
+        case EGA_PALETTE_DITHERED: return EgaPalette(optimise) != -1;
         case EGA_PALETTE_GOES_ON:
             EgaPalette(optimise);
             return true;
-        case EGA_PALETTE_DITHERED: return EgaPalette(optimise) != -1;
         case VGA_PALETTE: return VgaPalette(DisplayModes[mode].colors) != -1;
     }
     return true;
