@@ -6,6 +6,7 @@
 
 #include "cli/convert_child.h"
 #include "cli/convert_names.h"
+#include "control/batch.h"
 #include "platform/process.h"
 
 std::string Basename(const std::string& path) {
@@ -144,7 +145,7 @@ std::string BatchEnding(const std::string& work_dir) {
 
 std::string FailureReason(int code, int signal_number, bool interrupted, const std::string& ending,
                           const std::string& said, const std::string& engine) {
-    const bool not_opened = ending == "PICTURE_NOT_OPENED";
+    const bool not_opened = ending == BatchEndName(BatchEnd::PICTURE_NOT_OPENED);
     std::string reason;
     if (signal_number != 0 && interrupted) reason = "interrupted";
     else if (signal_number != 0) reason = "the conversion crashed (signal " + std::to_string(signal_number) + ")";
