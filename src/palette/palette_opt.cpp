@@ -283,6 +283,7 @@ constexpr int BLOCK_EVENTS = 7;
 // and keep no more: each can still be counted exactly if it ends below 3000 (a picture of many
 // colours, each one rare); if one does not, the count is not the pass's and the pass counts itself.
 constexpr uint32_t MAX_EVENT_BLOCKS = 1u << 16;
+uint32_t EventBlockRoom = MAX_EVENT_BLOCKS;
 constexpr uint64_t GIVEN_UP = ~uint64_t{0};  // the open run of a colour that keeps no events
 
 struct AheadCount {
@@ -354,9 +355,9 @@ uint32_t NewEventBlock(uint16_t c, uint32_t r) {
     if (fresh != 0) {
         a.free_block = a.blocks[fresh].next;
     } else {
-        if (a.blocks.size() >= MAX_EVENT_BLOCKS) {
+        if (a.blocks.size() >= EventBlockRoom) {
             uint32_t freed = 0;
-            for (uint32_t limit = 250; freed < MAX_EVENT_BLOCKS / 4 && limit <= SATURATED / 2; limit += 250)
+            for (uint32_t limit = 250; freed < std::max(EventBlockRoom / 4, 1u) && limit <= SATURATED / 2; limit += 250)
                 freed += GiveUpBelow(limit);
             if (a.free_block == 0 || a.open[c] == GIVEN_UP) return 0;
             fresh = a.free_block;
@@ -492,7 +493,7 @@ void AheadBegin(bool file_order) {
         Ahead.tail.assign(32768, 0);
         Ahead.open.assign(32768, 0);
         Ahead.blocks.assign(1, EventBlock{});
-        Ahead.blocks.reserve(MAX_EVENT_BLOCKS);  // one block of memory, given back whole
+        Ahead.blocks.reserve(EventBlockRoom);  // one block of memory, given back whole
         Ahead.free_block = 0;
     }
 }
@@ -554,6 +555,12 @@ void AheadEnd(bool whole) {
 }
 
 constexpr RowCount AHEAD_COUNT = {AheadBegin, AheadRow, AheadEnd};
+
+}  // namespace
+
+void SetPaletteCountRoom(uint32_t blocks) { EventBlockRoom = blocks >= 2 && blocks <= MAX_EVENT_BLOCKS ? blocks : MAX_EVENT_BLOCKS; }
+
+namespace {
 
 bool SameRect(const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;

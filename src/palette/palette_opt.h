@@ -62,6 +62,9 @@ enum class PaletteCount : uint8_t { NONE, COLOURS, EGA };  // OptimizePalette's,
 // Marks the rows (of height, file order) the count reads ROW_COUNTED in wanted; the decoder's
 // hook, or null for NONE.
 const RowCount* PlanPaletteCount(PaletteCount kind, const Rect& sample, int height, uint8_t* wanted);
+// The count's room, in blocks of seven events (4 MiB, 65536 blocks, unless told; 0 restores
+// that). Tests make it small to reach with a small picture what millions of colours reach.
+void SetPaletteCountRoom(uint32_t blocks);
 void RgbToHsv(int8_t red, int8_t green, int8_t blue, int16_t* hue, int16_t* saturation, int16_t* value);
 uint8_t EgaRegisterValue(int r2, int g2, int b2);  // 2-bit levels -> rgbRGB register value
 int UploadPalette(int n);     // CurrentPalette 0..n-1 to DAC 0..n-1; never -1

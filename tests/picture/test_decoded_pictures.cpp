@@ -448,6 +448,40 @@ TEST_F(PictureTest, APassThePlanDidNotForeseeDecodesThePictureAgain) {
     SetDecodedRowPlan(nullptr);
 }
 
+// A count that runs out of room: its colours of small sums give theirs back and are still
+// counted exactly (the picture is not decoded again); a colour that must give its back and
+// then passes 3000 leaves the pass to count, and the picture is decoded again. The pass's
+// counts are those of a whole decode either way.
+TEST_F(PictureTest, ACountOutOfRoomIsThePassesOrLeavesItToThePass) {
+    std::mt19937 random(7);
+    std::vector<uint32_t> noise(160u * 120u);
+    for (uint32_t& c : noise) c = random() & 0xFFFFFF;
+    WriteBytes("NOISE.PNG", RgbPng(160, 120, [&](uint32_t x, uint32_t y) { return noise[y * 160 + x]; }));
+    WriteBytes("TWO.PNG", RgbPng(200, 160, [](uint32_t x, uint32_t y) { return (x + y) % 2 ? 0xF08010u : 0x2050F0u; }));
+    const struct {
+        const char* name;
+        Rect area;
+        bool decoded_again;
+    } cases[] = {{"NOISE.PNG", {0, 0, 159, 119}, false}, {"TWO.PNG", {0, 0, 199, 159}, true}};
+    CountKind = PaletteCount::COLOURS;
+    for (const auto& c : cases) {
+        SetDecodedRowPlan(nullptr);
+        ASSERT_EQ(OpenPicture(c.name), 0) << c.name;
+        const std::vector<uint16_t> whole = PassCounts(PaletteCount::COLOURS, c.area);
+        ClosePicture();
+        SetPaletteCountRoom(4);
+        CountArea = c.area;
+        SetDecodedRowPlan(CountPlan);
+        ASSERT_EQ(OpenPicture(c.name), 0) << c.name;
+        EXPECT_TRUE(WorkRowsPartial()) << c.name;
+        EXPECT_EQ(PassCounts(PaletteCount::COLOURS, c.area), whole) << c.name;
+        EXPECT_EQ(WorkRowsPartial(), !c.decoded_again) << c.name;
+        ClosePicture();
+        SetDecodedRowPlan(nullptr);
+        SetPaletteCountRoom(0);
+    }
+}
+
 // A gray PNG of w x h, every row black: small on the disk, large once decoded. Interlaced, its
 // rows cannot be counted as they come: a plan keeps the palette pass's rows, half of them.
 std::string BlackPng(uint32_t w, uint32_t h, bool interlaced = false) {
