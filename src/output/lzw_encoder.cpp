@@ -177,6 +177,9 @@ inline int FreeSlot(const GifEncoder* e, int h) {
 // strings of 8-bit pixels, the lookup's by few); the string table's probe sequence is walked
 // only for a new string, to find its slot. The encoder's state is kept in locals here: in the
 // structure every byte written to the output or the tables would make the compiler reload it.
+// The slot search is a third of the time, most of it spent by the windows' loads waiting on the
+// taken bits just stored (read from a table nothing stores to, the same work is 15 % faster);
+// placing the strings later, a table at a time, makes that wait the whole of the work instead.
 void AddPixels(GifEncoder* e, const uint8_t* pixels, int count) {
     int prefix = e->prefix;
     int next_free = e->next_free;
