@@ -1,8 +1,8 @@
 #!/bin/bash
 # Peak resident memory of whole batch conversions of 24-megapixel pictures (6000 x 4000):
 # a baseline JPEG upright and turned by its EXIF orientation, a progressive JPEG, and a PNG
-# plain and interlaced, and a baseline JPEG of pure random noise (whose palette count runs out of
-# room, so that the picture is decoded again), each to display mode 6 as PCX. Target for the baseline JPEG: under
+# plain and interlaced, and a baseline JPEG of pure random noise (whose palette count needs the
+# most room: with too little, the picture is decoded again), each to display mode 6 as PCX. Target for the baseline JPEG: under
 # 16 MiB (the rows the rendering reads: 8 MiB of them in memory, the rest in the work file).
 # The progressive JPEG holds its coefficients in memory by nature (bounded by the reader).
 # Prints one line per picture: peak RSS in MiB and wall time.

@@ -272,13 +272,19 @@ void CountSamples(const Rect& sample, bool counted) {
 // over X (3000 when none does: some sum meets X). Only samples of weight 2 or 3 can step over,
 // and only those within 3000 of a colour's sum so far can still be the one: they are kept, per
 // colour, in blocks, and the older ones given back.
-// A run of n samples of one colour and weight w is one event: r << 34 | n << 2 | w.
+// A run of n samples of one colour and weight w is one event of 16 bits, n << 2 | w (n below
+// 16384; longer runs are split): a block's events follow one another from the sum `first`,
+// those of weight 1 standing for the weight-1 samples between two runs, so that noise (runs of
+// one sample) takes some 3 bytes a sample.
+constexpr int BLOCK_EVENTS = 25;
+constexpr uint32_t EVENT_SAMPLES = (1u << 14) - 1;
 struct EventBlock {
     uint32_t next;
-    uint32_t used;
-    uint64_t event[7];
+    uint32_t first, end;  // the sums where its first event starts and its last one ends
+    uint16_t used;
+    uint16_t event[BLOCK_EVENTS];
 };
-constexpr int BLOCK_EVENTS = 7;
+static_assert(sizeof(EventBlock) == 64);
 // 4 MiB of blocks at most (taken as the pages are used). When they run out, the colours of the smallest sums give theirs back
 // and keep no more: each can still be counted exactly if it ends below 3000 (a picture of many
 // colours, each one rare); if one does not, the count is not the pass's and the pass counts itself.
@@ -315,10 +321,6 @@ int AheadColumnsFrom() { return Ahead.kind == PaletteCount::EGA ? Ahead.sample.l
 int AheadColumnsEnd() { return Ahead.kind == PaletteCount::EGA ? Ahead.sample.right - 2 : Ahead.sample.right - 1; }
 bool AheadRowsLeft() { return Ahead.file_order ? Ahead.next <= AheadLastRow() : Ahead.next >= AheadFirstRow(); }
 
-uint32_t EventEnd(uint64_t e) {
-    return static_cast<uint32_t>(e >> 34) + static_cast<uint32_t>((e >> 2) & 0xFFFFFFFF) * static_cast<uint32_t>(e & 3);
-}
-
 // The colours holding blocks whose sums, carried on at their pace over the rows to come, would end
 // below limit give them back and keep no more events; the blocks freed.
 uint32_t GiveUpBelow(uint32_t limit) {
@@ -344,7 +346,7 @@ uint32_t NewEventBlock(uint16_t c, uint32_t r) {
     // A block whose every event ends 3000 or more below r can no longer be stepped over.
     while (a.head[c] != 0) {
         const EventBlock& b = a.blocks[a.head[c]];
-        if (EventEnd(b.event[b.used - 1]) + SATURATED > r) break;
+        if (b.end + SATURATED > r) break;
         const uint32_t gone = a.head[c];
         a.head[c] = b.next;
         a.blocks[gone].next = a.free_block;
@@ -369,6 +371,7 @@ uint32_t NewEventBlock(uint16_t c, uint32_t r) {
     }
     a.blocks[fresh].next = 0;
     a.blocks[fresh].used = 0;
+    a.blocks[fresh].first = a.blocks[fresh].end = r;
     if (a.tail[c] != 0) a.blocks[a.tail[c]].next = fresh;
     else a.head[c] = fresh;
     a.tail[c] = fresh;
@@ -382,21 +385,40 @@ void CloseRun(uint16_t c) {
     const uint64_t run = Ahead.open[c];
     if (run == 0 || run == GIVEN_UP) return;
     Ahead.open[c] = 0;
-    const uint32_t r = static_cast<uint32_t>(run >> 32), w = static_cast<uint32_t>(run & 3);
-    const uint32_t n = ((static_cast<uint32_t>(run) >> 2) - r) / w;
+    uint32_t r = static_cast<uint32_t>(run >> 32);
+    const uint32_t w = static_cast<uint32_t>(run & 3);
+    uint32_t n = ((static_cast<uint32_t>(run) >> 2) - r) / w;
+    // The weight-1 samples since the last run, where the block has room for them (a new block
+    // starts at its first run's sum).
     uint32_t b = Ahead.tail[c];
-    if (b == 0 || Ahead.blocks[b].used == BLOCK_EVENTS) b = NewEventBlock(c, r);
-    if (b == 0) {
-        if (Ahead.tail[c] != 0) {
-            Ahead.blocks[Ahead.tail[c]].next = Ahead.free_block;
-            Ahead.free_block = Ahead.head[c];
+    if (b != 0) {
+        EventBlock& last = Ahead.blocks[b];
+        for (uint32_t gap = r - last.end; gap > 0 && last.used < BLOCK_EVENTS;) {
+            const uint32_t k = std::min(gap, EVENT_SAMPLES);
+            last.event[last.used++] = static_cast<uint16_t>(k << 2 | 1);
+            last.end += k;
+            gap -= k;
         }
-        Ahead.head[c] = Ahead.tail[c] = 0;
-        Ahead.open[c] = GIVEN_UP;
-        return;
     }
-    EventBlock& block = Ahead.blocks[b];
-    block.event[block.used++] = uint64_t{r} << 34 | uint64_t{n} << 2 | w;
+    while (n > 0) {
+        b = Ahead.tail[c];
+        if (b == 0 || Ahead.blocks[b].used == BLOCK_EVENTS) b = NewEventBlock(c, r);
+        if (b == 0) {
+            if (Ahead.tail[c] != 0) {
+                Ahead.blocks[Ahead.tail[c]].next = Ahead.free_block;
+                Ahead.free_block = Ahead.head[c];
+            }
+            Ahead.head[c] = Ahead.tail[c] = 0;
+            Ahead.open[c] = GIVEN_UP;
+            return;
+        }
+        EventBlock& block = Ahead.blocks[b];
+        const uint32_t k = std::min(n, EVENT_SAMPLES);
+        block.event[block.used++] = static_cast<uint16_t>(k << 2 | w);
+        r += k * w;
+        block.end = r;
+        n -= k;
+    }
 }
 
 // n samples of colour c and weight w, counted from the last.
@@ -531,15 +553,17 @@ void AheadEnd(bool whole) {
             }
             const uint32_t x = t - SATURATED;
             uint32_t over = 0;
-            for (uint32_t b = a.head[c]; b != 0 && over == 0; b = a.blocks[b].next)
+            for (uint32_t b = a.head[c]; b != 0 && over == 0; b = a.blocks[b].next) {
+                uint32_t r = a.blocks[b].first;
                 for (uint32_t i = 0; i < a.blocks[b].used; ++i) {
-                    const uint64_t e = a.blocks[b].event[i];
-                    const uint32_t r = static_cast<uint32_t>(e >> 34), w = static_cast<uint32_t>(e & 3);
-                    if (r < x && x < EventEnd(e) && (x - r) % w != 0) {
+                    const uint32_t e = a.blocks[b].event[i], w = e & 3, end = r + (e >> 2) * w;
+                    if (w > 1 && r < x && x < end && (x - r) % w != 0) {
                         over = (x - r) % w;
                         break;
                     }
+                    r = end;
                 }
+            }
             AheadHistogram[c] = static_cast<uint16_t>(SATURATED + over);
         }
     }
