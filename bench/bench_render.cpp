@@ -25,29 +25,13 @@ namespace {
 
 using bench::WritePhoto;
 
-void Prepare(int mode, bool optimise, const std::string& path) {
-    ResetProgramState();
-    InstallEngineHooks();  // the per-row interruption poll, as the program runs
-    PortLogEnable(false);  // as the program runs
-    Settings.card_enabled = OFF;
-    Settings.batch_run = ON;
-    Settings.display_mode = static_cast<int16_t>(mode);
-    Settings.diffusion_adjustment = 10;
-    Settings.pattern = 0;
-    Settings.color_option = optimise ? OPTIMIZE_PALETTE : DEFAULT_PALETTE;
-    PictureInBoard = OFF;
-    SelectedPicture = 0;
-    FrameRect = {0, 0, 255, 199};
-    OpenPicture(path.c_str());
-}
-
 void BM_RenderPicture(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     const int size = static_cast<int>(state.range(1));
     const bool optimise = state.range(2) != 0;
     static const std::string small = WritePhoto(256, 200);
     static const std::string large = WritePhoto(512, 512);
-    Prepare(mode, optimise, size == 256 ? small : large);
+    bench::OpenToRender(mode, optimise, size == 256 ? small : large);
     int64_t pixels = 0;
     for (auto _ : state) {
         Settings.optimize_palette = optimise ? ON : OFF;  // the renderers clear it

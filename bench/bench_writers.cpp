@@ -1,6 +1,7 @@
-// The GIF and PCX encoders on screens like a dithered photograph, and the whole writers
-// reading the screen back, with the port record off as the program runs them; beside them
-// giflib's encoder on the same pixels, when it is installed. Reports screen pixels per second.
+// The GIF and PCX encoders on screens like a dithered photograph (the GIF encoder on the screen
+// of a rendering too), and the whole writers reading the screen back, with the port record off
+// as the program runs them; beside them giflib's encoder on the same pixels, when it is
+// installed. Reports screen pixels per second.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "output/gif_writer.h"
 #include "output/lzw_encoder.h"
 #include "output/pcx_writer.h"
+#include "photo.h"
 #include "platform/pcx_toolkit.h"
 #include "platform/video.h"
 #include "render/render_driver.h"
@@ -58,11 +60,33 @@ std::vector<uint8_t> DitheredScreen(int colors) {
     return pixels;
 }
 
+// The screen of a rendering: the photograph-like picture of 512 x 512 in display mode 9
+// (800 x 600 x 256), diffused, with the optimised palette.
+std::vector<uint8_t> RenderedScreen() {
+    bench::OpenToRender(9, true, bench::WritePhoto(512, 512));
+    Settings.optimize_palette = ON;
+    RenderPicture();
+    std::vector<uint8_t> pixels(800 * 600);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 800; ++x) pixels[static_cast<size_t>(y) * 800 + x] = VideoGetPixel(x, y);
+    ClosePicture();
+    return pixels;
+}
+
+// The stand-in (colours 16 or 256) or, with rendered, the screen of a rendering.
+std::vector<uint8_t> BenchScreen(const benchmark::State& state) {
+    return state.range(1) != 0 ? RenderedScreen() : DitheredScreen(static_cast<int>(state.range(0)));
+}
+
+void Screens(benchmark::internal::Benchmark* b) {
+    b->Args({16, 0})->Args({256, 0})->Args({256, 1})->ArgNames({"colours", "rendered"});
+}
+
 // The encoder fed a screen row at a time, as the writer feeds it.
 void BM_GifEncoder(benchmark::State& state) {
     const int colors = static_cast<int>(state.range(0));
     const int code_size = colors == 256 ? 8 : 4;
-    const std::vector<uint8_t> pixels = DitheredScreen(colors);
+    const std::vector<uint8_t> pixels = BenchScreen(state);
     std::FILE* sink = std::fopen("/dev/null", "wb");
     for (auto _ : state) {
         GifStartImage(&Encoder, sink, code_size);
@@ -72,7 +96,7 @@ void BM_GifEncoder(benchmark::State& state) {
     std::fclose(sink);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
 }
-BENCHMARK(BM_GifEncoder)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifEncoder)->Apply(Screens)->Unit(benchmark::kMillisecond);
 
 #ifdef VIRO_BENCH_GIFLIB
 // giflib's encoder on the same screen, a line at a time, its output written to /dev/null.
@@ -82,7 +106,7 @@ int WriteToFile(GifFileType* gif, const GifByteType* data, int n) {
 
 void BM_GiflibEncoder(benchmark::State& state) {
     const int colors = static_cast<int>(state.range(0));
-    std::vector<uint8_t> pixels = DitheredScreen(colors);
+    std::vector<uint8_t> pixels = BenchScreen(state);
     std::FILE* sink = std::fopen("/dev/null", "wb");
     ColorMapObject* map = GifMakeMapObject(colors, nullptr);
     for (auto _ : state) {
@@ -97,7 +121,7 @@ void BM_GiflibEncoder(benchmark::State& state) {
     std::fclose(sink);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pixels.size()));
 }
-BENCHMARK(BM_GiflibEncoder)->Arg(16)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibEncoder)->Apply(Screens)->Unit(benchmark::kMillisecond);
 #endif
 
 // The whole writer on display mode 9 (800 x 600 x 256) or 4 (640 x 350 x 16).

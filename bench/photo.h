@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "control/program_state.h"
+#include "control/settings.h"
+#include "control/startup.h"
+#include "picture/targa.h"
+#include "platform/video.h"
+
 namespace bench {
 
 // Smooth shading, a few edges and some grain, like a scanned photograph.
@@ -51,6 +57,24 @@ inline std::string WritePhoto(int w, int h) {
     }
     std::fclose(f);
     return path;
+}
+
+// A fresh program with the picture open for a batch rendering in that display mode: Dithered,
+// diffusion 10, the optimised palette or the default one.
+inline void OpenToRender(int mode, bool optimise, const std::string& path) {
+    ResetProgramState();
+    InstallEngineHooks();  // the per-row interruption poll, as the program runs
+    PortLogEnable(false);  // as the program runs
+    Settings.card_enabled = OFF;
+    Settings.batch_run = ON;
+    Settings.display_mode = static_cast<int16_t>(mode);
+    Settings.diffusion_adjustment = 10;
+    Settings.pattern = 0;
+    Settings.color_option = optimise ? OPTIMIZE_PALETTE : DEFAULT_PALETTE;
+    PictureInBoard = OFF;
+    SelectedPicture = 0;
+    FrameRect = {0, 0, 255, 199};
+    OpenPicture(path.c_str());
 }
 
 }  // namespace bench

@@ -195,7 +195,9 @@ void AddPixels(GifEncoder* e, const uint8_t* pixels, int count) {
             at = key20;
             slot = e->lookup[at];
         } else {
-            at = DIRECT + ((key20 * 0x9E3779B1u) >> (32 - GIF_LOOKUP_BITS));
+            // A shift and an exclusive or after the prefix is known (a multiply would add its
+            // latency to every string found); codes made one after another land 8 entries apart.
+            at = DIRECT + (static_cast<uint32_t>(prefix) << 3 ^ (c << 7 ^ c));
             slot = e->lookup[at];
             while (slot != 0 && !Holds(slot, key)) {
                 at = at + 1 < LOOKUP_END ? at + 1 : DIRECT;

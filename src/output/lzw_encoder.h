@@ -8,6 +8,7 @@
 constexpr int GIF_TABLE_SLOTS = 5003;  // a prime: open addressing with a growing probe step
 constexpr int GIF_MAX_CODE = 4095;
 constexpr int GIF_LOOKUP_BITS = 15;    // the lookup table that finds the strings: at most 1 in 8 taken
+static_assert(GIF_MAX_CODE << 3 < 1 << GIF_LOOKUP_BITS, "the hashed strings' index, code << 3 ^ (pixel << 7 ^ pixel)");
 constexpr int GIF_OUT_BYTES = 16384;   // output gathered before it is written
 
 struct GifEncoder {
