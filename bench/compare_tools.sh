@@ -9,7 +9,7 @@
 # used at 512 x 512, enlarged to 4000 x 3000 and as a 24-megapixel JPEG; beside the tools the
 # floors (bench/floor: the picture read and the output's bytes written; the JPEG decoded and
 # nothing more). Last, when the benchmarks are built, the LZW encoder alone against giflib's
-# on the same screen.
+# on the same screens (a stand-in for a dithered photograph, and the screen of a rendering).
 #   bench/compare_tools.sh [PHOTO] [RUNS]
 # PHOTO: any picture ImageMagick reads (default: scikit-image's astronaut, the photograph the
 # speed targets name, when Debian's python3-skimage is installed; else samples/PHOTO.TGA);
@@ -114,8 +114,11 @@ if [ -x "$BUILD/viro_bench" ]; then
     echo "LZW encoder alone on an 800 x 600 screen (viro_bench, medians of 5, processor time):"
     "$BUILD/viro_bench" --benchmark_filter='BM_(Gif|Giflib)Encoder/' --benchmark_repetitions=5 \
         --benchmark_report_aggregates_only=true 2>/dev/null | awk '/_median/ {
-            split($1, n, "/"); c = n[2]; sub(/_median/, "", c); t[n[1] "/" c] = $4 }
-        END { for (c = 16; c <= 256; c *= 16) if (t["BM_GiflibEncoder/" c] > 0)
-            printf "  %3d colours: viro %.2f ms, giflib %.2f ms, ratio %.3f\n", c, t["BM_GifEncoder/" c],
-                   t["BM_GiflibEncoder/" c], t["BM_GifEncoder/" c] / t["BM_GiflibEncoder/" c] }'
+            name = $1; sub(/_median/, "", name); split(name, n, "/"); t[n[1] " " n[2] " " n[3]] = $4 }
+        END { split("colours:16 rendered:0|colours:256 rendered:0|colours:256 rendered:1", s, "|")
+            for (i = 1; i <= 3; ++i) if (t["BM_GiflibEncoder " s[i]] > 0) {
+                split(s[i], a, /[: ]/)
+                printf "  %3d colours, %-10s viro %.2f ms, giflib %.2f ms, ratio %.3f\n", a[2],
+                       a[4] ? "rendering:" : "stand-in:", t["BM_GifEncoder " s[i]], t["BM_GiflibEncoder " s[i]],
+                       t["BM_GifEncoder " s[i]] / t["BM_GiflibEncoder " s[i]] } }'
 fi
