@@ -18,13 +18,13 @@ namespace {
 // reason of a failure is read); the colour table's question is answered by --save-dac.
 bool save_dac_answer = false;
 bool SaveDacAnswer() { return save_dac_answer; }
-void DiskFull() { Say(DISK_FULL_WORDS); }  // the words the reason is read from
+void SayDiskFull() { Say(DISK_FULL_WORDS); }  // the words the reason is read from
 
 Host ConvertHost() {
     Host h = SilentHost();
     h.ask_overwrite_dac = SaveDacAnswer;
     h.message = Say;  // to the console, which is the log
-    h.disk_full = DiskFull;
+    h.disk_full = SayDiskFull;
     return h;
 }
 

@@ -580,12 +580,6 @@ void AheadEnd(bool whole) {
 
 constexpr RowCount AHEAD_COUNT = {AheadBegin, AheadRow, AheadEnd};
 
-}  // namespace
-
-void SetPaletteCountRoom(uint32_t blocks) { EventBlockRoom = blocks >= 2 && blocks <= MAX_EVENT_BLOCKS ? blocks : MAX_EVENT_BLOCKS; }
-
-namespace {
-
 bool SameRect(const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -654,6 +648,10 @@ const RowCount* PlanPaletteCount(PaletteCount kind, const Rect& sample, int heig
     for (int y = AheadFirstRow(); y < AheadRowsEnd(); y += 2)
         if (y >= 0 && y < height) wanted[y] |= ROW_COUNTED;
     return &AHEAD_COUNT;
+}
+
+void SetPaletteCountRoom(uint32_t blocks) {
+    EventBlockRoom = blocks >= 2 && blocks <= MAX_EVENT_BLOCKS ? blocks : MAX_EVENT_BLOCKS;
 }
 
 int OptimizePalette(int n, const Rect& sample) {
